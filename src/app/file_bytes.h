@@ -1,0 +1,23 @@
+// Byte-level file helpers shared by the profile and the replay files.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Reads fields in order from an open file. A field the file's end cuts
+// through takes the bytes that are there as its first (low-order) bytes and
+// keeps the rest; a field wholly past the end keeps its value.
+void readField(std::FILE* file, void* field, std::size_t size);
+
+// Collects the bytes of a file being written, to be saved in one go.
+struct ByteSink {
+    unsigned char* bytes;
+    std::size_t capacity;
+    std::size_t length;
+};
+void writeField(ByteSink* sink, const void* field, std::size_t size);
+
+// Writes the bytes to a temporary file beside path and renames it over path,
+// so that a failed or interrupted save leaves the old file whole. On failure
+// says so in one line on stderr and returns false.
+bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length);

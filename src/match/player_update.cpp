@@ -1,0 +1,6 @@
+#include "match/player_update.h"
+
+void updatePlayers() {}  // STUB
+void movePlayer(int, int) {}  // STUB
+void checkItemKeys(int) {}  // STUB
+void useItem(int, int) {}  // STUB

@@ -1,0 +1,7 @@
+#include "replay/replays.h"
+
+PracticeReplayHeader practiceReplayHeader;
+VersusReplayHeader versusReplayHeader;
+
+void snapshotPracticeSettings() {}  // STUB
+void snapshotVersusSettings() {}  // STUB

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its tests and benchmarks need, when missing.
+set -euo pipefail
+packages=(
+    g++ cmake pkg-config make
+    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+    libvorbis-dev libogg-dev libpng-dev libfontconfig-dev
+    fonts-ipafont-gothic fontconfig
+    googletest libgtest-dev libbenchmark-dev
+    xvfb xdotool x11-utils clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
