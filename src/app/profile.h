@@ -41,3 +41,6 @@ void saveProfile();
 int clampRange(int value, int low, int high);
 int clampFireInterval(int value);  // 0..30, down to a multiple of 3
 void endNameWithin(char* name, int size);  // a name without a NUL ends at its last byte
+// Brings every field read from a file within its range and ends the names.
+void clampPracticeSettings(PracticeSettings* settings);
+void clampVersusSide(VersusSettings* settings, int side);

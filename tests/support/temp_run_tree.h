@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct TempRunTree {
     std::filesystem::path root;
@@ -33,4 +36,14 @@ struct TempRunTree {
     TempRunTree& operator=(const TempRunTree&) = delete;
 
     std::filesystem::path data(const std::string& name) const { return root / "data" / name; }
+
+    // Whole files in data/; a missing file reads as no bytes.
+    std::vector<unsigned char> readData(const std::string& name) const {
+        std::ifstream in(data(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void writeData(const std::string& name, const std::vector<unsigned char>& bytes) const {
+        std::ofstream out(data(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
 };
