@@ -15,6 +15,7 @@
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "match/puni.h"
+#include "platform/kit.h"
 #include "recording_kit.h"
 
 inline void resetMatchState() {
