@@ -171,6 +171,25 @@ TEST_F(PuniTest, WallRuleAtOneEightyInclusive) {
     EXPECT_EQ(puniNodes().size(), 1u);
 }
 
+TEST_F(PuniTest, ShotIntoTheEdgeWaitsThereUntilThreeSecondsAreLeft) {
+    placePlayer(0, 17, 5);
+    players[0].facing = 0;
+    players[0].puniStage = 5;
+    players[0].puniSpeed = 0;
+    actionHold[0][Fire] = 1;
+    ASSERT_TRUE(firePuni(0));
+    int frame = 0;
+    while (!puniNodes().empty() && frame < 400) {
+        updatePunis();
+        frame++;
+        if (!puniNodes().empty()) {
+            EXPECT_EQ(puniNodes()[0]->posX, 5440);
+        }
+    }
+    EXPECT_EQ(frame, 120);
+    EXPECT_EQ(players[0].puniOut, 0);
+}
+
 TEST_F(PuniTest, FuseZeroBecomesABombAtTheFrontCell) {
     Puni* puni = addPuni(320 * 3, 320 * 7, 1, 1);
     puni->range = 4;
