@@ -1,0 +1,82 @@
+// Inside the SDL kit: the records its files share, and the pure pieces
+// (text conversion, key numbering, the name entry's editing rules) that the
+// kit tests exercise without a window.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+// The window and the two pictures: the one being drawn and the one last shown.
+struct SdlKitState {
+    bool started;
+    bool closed;         // the window has been closed (or SIGINT/SIGTERM)
+    bool inactive;       // focus lost and not yet regained
+    bool windowed;       // ChangeWindowMode(1) was seen
+    bool wantIcon;       // SetWindowIconResource(102) was seen
+    std::string caption; // Shift-JIS, as the game passed it
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* drawTarget;    // the back buffer
+    SDL_Texture* lastPresented; // shown by the last PresentScreen
+    SDL_Texture* entryPicture;  // scratch picture for the name entry
+    unsigned char keyTable[SDL_NUM_SCANCODES];
+    int blendAlpha;             // image opacity 0..255
+};
+
+extern SdlKitState sdlKit;
+
+// Colour value <-> components (the value MakeScreenColor hands out).
+SDL_Color unpackColor(int colour);
+
+// Shift-JIS (CP932) -> UTF-8. Reads at most byteCount bytes (all up to the
+// NUL when byteCount < 0) and stops at a NUL; bytes that are not CP932 become
+// U+FFFD.
+std::string cp932ToUtf8(const char* text, int byteCount);
+// One character's Shift-JIS form: returns its byte count (1 or 2) into out,
+// or 0 when the character has none. utf8 holds exactly one character.
+int utf8CharToCp932(const char* utf8, int utf8Bytes, char out[2]);
+// Length in bytes of the UTF-8 character starting with this byte (1 for a
+// stray byte, so callers always advance).
+int utf8CharLength(unsigned char lead);
+
+// Our key number (DirectInput numbering) of a physical key. layoutKey is what
+// the current layout types on that key, which tells a Japanese keyboard's
+// ^ @ : keys apart from = [ '. 0 for keys the game cannot see.
+int keyCodeOfScancode(SDL_Scancode scancode, SDL_Keycode layoutKey);
+// Fills sdlKit.keyTable for the current layout.
+void buildKeyTable();
+
+// The name entry's text while it is typed: Shift-JIS bytes, never more than
+// byteLimit of them.
+struct NameEntry {
+    char text[256];
+    int length;
+    int byteLimit;
+};
+
+void nameEntryStart(NameEntry& entry, int byteLimit);
+// Takes the characters of a UTF-8 string one by one; each is kept only when
+// it has a Shift-JIS form that still fits whole. Returns how many were kept.
+int nameEntryType(NameEntry& entry, const char* utf8);
+// Removes the last whole character (both bytes of a double-byte one).
+void nameEntryBackspace(NameEntry& entry);
+// Writes the text and its NUL: at most byteLimit + 1 bytes.
+void nameEntryFinish(const NameEntry& entry, char* buffer);
+
+// Text drawing shared by the kit's own screens; font 0 is the default font.
+int drawTextWithFont(int x, int y, const char* text, int byteCount, int colour, int font);
+void shutdownText();
+void shutdownSound();
+void shutdownImages();
+bool startSound();
+
+// For tests: the back buffer's pixels, 640 x 480 ARGB, row by row.
+bool kitReadBackBuffer(unsigned* argb640x480);
+// For tests: the mixer channel of a sound's i-th play buffer, or -1.
+int kitSoundChannel(int sound, int i);
+// For tests: whether a Japanese face was found.
+bool kitHasJapaneseFont();

@@ -1,0 +1,152 @@
+// Start-up, the message pump (closing, focus) and the name entry fed with
+// real SDL events.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+
+TEST(KitStart, OnlyWindowModeIsAccepted) {
+    EXPECT_EQ(ChangeWindowMode(1), 0);
+    EXPECT_NE(ChangeWindowMode(0), 0);
+}
+
+TEST(KitStart, NoWindowFailsWithOneLineSayingWhy) {
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    testing::internal::CaptureStderr();
+    int result = InitializeLibrary();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (old) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    EXPECT_EQ(result, -1);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(ProcessMessage(), 0);
+}
+
+// Events pushed from a timer thread arrive while the kit is inside a call.
+struct EventScript {
+    std::vector<SDL_Event> events;
+    std::atomic<bool> sent{false};
+};
+
+static Uint32 sendScript(Uint32, void* param) {
+    EventScript* script = static_cast<EventScript*>(param);
+    for (SDL_Event& e : script->events) SDL_PushEvent(&e);
+    script->sent = true;
+    return 0;
+}
+
+static SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+static SDL_Event textEvent(const char8_t* utf8) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, reinterpret_cast<const char*>(utf8), sizeof e.text.text - 1);
+    return e;
+}
+
+static SDL_Event keyEvent(SDL_Keycode key) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return e;
+}
+
+static SDL_Event quitEvent() {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_QUIT;
+    return e;
+}
+
+using KitEvents = KitTest;
+
+TEST_F(KitEvents, ClosedWindowIsReportedFromThenOn) {
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(ClearScreenToBackColor(), 0);
+    SDL_Event quit = quitEvent();
+    SDL_PushEvent(&quit);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_NE(ClearScreenToBackColor(), 0);
+}
+
+TEST_F(KitEvents, LostFocusHoldsTheGameUntilFocusReturns) {
+    SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_PushEvent(&lost);
+    EventScript script;
+    script.events = {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)};
+    SDL_TimerID timer = SDL_AddTimer(100, sendScript, &script);
+    ASSERT_NE(timer, 0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_TRUE(script.sent) << "returned while the window was still in the background";
+    // With focus back it no longer waits.
+    EXPECT_EQ(ProcessMessage(), 0);
+}
+
+TEST_F(KitEvents, ClosingInTheBackgroundEndsTheWait) {
+    SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_PushEvent(&lost);
+    EventScript script;
+    script.events = {quitEvent()};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_TRUE(script.sent);
+}
+
+TEST_F(KitEvents, NameEntryTakesTypedTextUntilEnter) {
+    PresentScreen();
+    EventScript script;
+    script.events = {textEvent(u8"ab"),        textEvent(u8"練"),      keyEvent(SDLK_BACKSPACE),
+                     textEvent(u8"ぷに"),      keyEvent(SDLK_ESCAPE),  textEvent(u8"cdefghijk"),
+                     textEvent(u8"x"),         keyEvent(SDLK_RETURN),  textEvent(u8"late")};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    char name[20];
+    std::memset(name, '#', sizeof name);
+    EXPECT_EQ(InputStringModal(100, 35, 12, name, 0), 0);
+    // ab + ぷに = 6 bytes; cdefghijk would make 15, so only cdefgh fit and
+    // x is refused; ESC changed nothing.
+    EXPECT_EQ(std::string(name), "abぷにcdefgh");
+    for (int i = 13; i < 20; i++) EXPECT_EQ(name[i], '#') << i;
+    EXPECT_EQ(ProcessMessage(), 0);
+}
+
+TEST_F(KitEvents, KeypadEnterEndsTheEntryToo) {
+    PresentScreen();
+    EventScript script;
+    script.events = {textEvent(u8"ゾロ"), keyEvent(SDLK_KP_ENTER)};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    char name[13] = "player";
+    InputStringModal(440, 35, 12, name, 0);
+    EXPECT_EQ(std::string(name), "ゾロ");
+}
+
+TEST_F(KitEvents, ClosingDuringTheEntryLeavesTheBufferAlone) {
+    PresentScreen();
+    EventScript script;
+    script.events = {textEvent(u8"new"), quitEvent()};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    char name[13] = "player";
+    InputStringModal(100, 35, 12, name, 0);
+    EXPECT_EQ(std::string(name), "player");
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_NE(ClearScreenToBackColor(), 0);
+}

@@ -1,0 +1,148 @@
+// Images, transparency, blending, rectangles and the back buffer, checked on
+// pixels read back from the kit.
+#include <cstdlib>
+#include <string>
+
+#include "kit_fixture.h"
+
+// A sheet whose every pixel tells where it came from: red = x, green = y.
+static Uint32 coordinatePixel(int x, int y) { return 0xFF000080u | (Uint32(x) << 16) | (Uint32(y) << 8); }
+static unsigned coordinateRgb(int x, int y) { return coordinatePixel(x, y) & 0xFFFFFFu; }
+
+using KitImages = KitTest;
+
+TEST_F(KitImages, CutSheetFrameNIsItsRectangleOfTheSheet) {
+    writePng("sheet.png", 60, 40, coordinatePixel);
+    int table[6] = {0};
+    ASSERT_EQ(LoadDivGraphFromFile("sheet.png", 6, 3, 2, 20, 20, table, 0), 0);
+    for (int n = 0; n < 6; n++) {
+        ClearScreenToBackColor();
+        EXPECT_EQ(DrawGraphAt(100, 50, table[n], 0), 0);
+        readBack();
+        int sx = (n % 3) * 20, sy = (n / 3) * 20;
+        EXPECT_EQ(rgb(100, 50), coordinateRgb(sx, sy)) << "frame " << n;
+        EXPECT_EQ(rgb(119, 69), coordinateRgb(sx + 19, sy + 19)) << "frame " << n;
+        EXPECT_EQ(rgb(120, 50), 0u) << "frame " << n << " is wider than its cut";
+        EXPECT_EQ(rgb(100, 70), 0u) << "frame " << n << " is taller than its cut";
+    }
+}
+
+TEST_F(KitImages, SheetSmallerThanItsCutIsClipped) {
+    // 50 x 30 cut as 3 x 2 frames of 20 x 20: the right column is 10 wide,
+    // the bottom row 10 high.
+    writePng("small.png", 50, 30, coordinatePixel);
+    int table[6] = {0};
+    ASSERT_EQ(LoadDivGraphFromFile("small.png", 6, 3, 2, 20, 20, table, 0), 0);
+    DrawGraphAt(200, 100, table[5], 0);
+    readBack();
+    EXPECT_EQ(rgb(200, 100), coordinateRgb(40, 20));
+    EXPECT_EQ(rgb(209, 109), coordinateRgb(49, 29));
+    EXPECT_EQ(rgb(210, 100), 0u);
+    EXPECT_EQ(rgb(200, 110), 0u);
+
+    // A frame wholly outside a tiny sheet draws nothing.
+    writePng("tiny.png", 15, 15, coordinatePixel);
+    int tiny[4] = {0};
+    ASSERT_EQ(LoadDivGraphFromFile("tiny.png", 4, 2, 2, 20, 20, tiny, 0), 0);
+    ClearScreenToBackColor();
+    DrawGraphAt(300, 300, tiny[3], 0);
+    readBack();
+    for (int y = 295; y < 325; y++)
+        for (int x = 295; x < 325; x++) ASSERT_EQ(rgb(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(KitImages, MissingOrBrokenFilesFailAndNameTheFile) {
+    {
+        FILE* f = std::fopen("broken.png", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    for (const char* path : {"../img/none.png", "broken.png"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGraphFromFile(path, 0), -1) << path;
+        int table[4] = {7, 7, 7, 7};
+        EXPECT_EQ(LoadDivGraphFromFile(path, 4, 2, 2, 8, 8, table, 0), -1) << path;
+        std::string err = testing::internal::GetCapturedStderr();
+        for (int h : table) EXPECT_EQ(h, 7) << path << ": the table must keep what it held";
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+}
+
+TEST_F(KitImages, HandlesThatNameNothingDrawNothing) {
+    writePng("one.png", 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    int good = LoadGraphFromFile("one.png", 0);
+    ASSERT_GT(good, 0);
+    for (int h : {0, -1, good + 1000}) {
+        EXPECT_NE(DrawGraphAt(10, 10, h, 0), 0) << h;
+    }
+    readBack();
+    for (int y = 8; y < 16; y++)
+        for (int x = 8; x < 16; x++) ASSERT_EQ(rgb(x, y), 0u);
+}
+
+TEST_F(KitImages, BlackIsLeftOutOnlyWhenTransparencyIsAsked) {
+    // Pixels: pure black, red, green with PNG alpha 0, near-black (1,1,1).
+    writePng("keyed.png", 4, 1, [](int x, int) {
+        const Uint32 px[4] = {0xFF000000u, 0xFFFF0000u, 0x0000FF00u, 0xFF010101u};
+        return px[x];
+    });
+    int h = LoadGraphFromFile("keyed.png", 0);
+    ASSERT_GT(h, 0);
+    int grey = MakeScreenColor(100, 100, 100);
+    DrawRectangle(0, 0, 40, 40, grey, 1);
+    DrawGraphAt(10, 10, h, 1);
+    DrawGraphAt(10, 20, h, 0);
+    readBack();
+    EXPECT_EQ(rgb(10, 10), 0x646464u) << "black is see-through";
+    EXPECT_EQ(rgb(11, 10), 0xFF0000u);
+    EXPECT_EQ(rgb(12, 10), 0x646464u) << "PNG alpha is honoured";
+    EXPECT_EQ(rgb(13, 10), 0x010101u) << "only pure black is see-through";
+    EXPECT_EQ(rgb(10, 20), 0x000000u) << "opaque draw keeps black";
+    EXPECT_EQ(rgb(11, 20), 0xFF0000u);
+    EXPECT_EQ(rgb(12, 20), 0x00FF00u) << "opaque draw ignores alpha";
+}
+
+TEST_F(KitImages, AlphaBlendDrawsAtTheGivenOpacityUntilReset) {
+    writePng("red.png", 2, 2, [](int, int) { return 0xFFFF0000u; });
+    int h = LoadGraphFromFile("red.png", 0);
+    ASSERT_GT(h, 0);
+    DrawRectangle(0, 0, 100, 20, MakeScreenColor(0, 0, 255), 1);
+    ChangeBlendMode(BlendAlpha, 128);
+    DrawGraphAt(10, 10, h, 1);
+    DrawGraphAt(20, 10, h, 0);
+    ChangeBlendMode(BlendNone, 0);
+    DrawGraphAt(30, 10, h, 1);
+    readBack();
+    for (int x : {10, 20}) {
+        unsigned p = rgb(x, 10);
+        int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+        EXPECT_LE(std::abs(r - 128), 2) << x;
+        EXPECT_EQ(g, 0) << x;
+        EXPECT_LE(std::abs(b - 127), 2) << x;
+    }
+    EXPECT_EQ(rgb(30, 10), 0xFF0000u);
+}
+
+TEST_F(KitImages, RectangleOutlineStopsShortOfTheSecondCorner) {
+    int cyan = MakeScreenColor(0, 255, 255);
+    DrawRectangle(10, 20, 16, 25, cyan, 0);
+    DrawRectangle(40, 20, 46, 25, cyan, 1);
+    readBack();
+    for (int y = 18; y <= 26; y++) {
+        for (int x = 8; x <= 18; x++) {
+            bool inside = x >= 10 && x <= 15 && y >= 20 && y <= 24;
+            bool border = inside && (x == 10 || x == 15 || y == 20 || y == 24);
+            EXPECT_EQ(rgb(x, y), border ? 0x00FFFFu : 0u) << "outline " << x << "," << y;
+            EXPECT_EQ(rgb(x + 30, y), inside ? 0x00FFFFu : 0u) << "filled " << x + 30 << "," << y;
+        }
+    }
+}
+
+TEST_F(KitImages, ClearingFillsBlackAndPresentingStartsAFreshBuffer) {
+    DrawRectangle(0, 0, 640, 480, MakeScreenColor(9, 9, 9), 1);
+    EXPECT_EQ(PresentScreen(), 0);
+    EXPECT_EQ(ClearScreenToBackColor(), 0);
+    readBack();
+    for (int i = 0; i < ScreenWidth * ScreenHeight; i += 97) ASSERT_EQ(screen[static_cast<size_t>(i)] & 0xFFFFFFu, 0u);
+}

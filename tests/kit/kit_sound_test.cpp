@@ -1,0 +1,118 @@
+// Sounds on the mixer (the dummy audio driver under CTest): three channels
+// per sound taken in turn, halting, looping and missing files.
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+
+// A mono 16-bit 44.1 kHz WAV of a quiet square wave.
+static void writeWav(const std::string& name, int milliseconds) {
+    const uint32_t rate = 44100, samples = rate * static_cast<uint32_t>(milliseconds) / 1000;
+    std::vector<char> bytes;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&](uint16_t v) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + samples * 2);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    tag("data");
+    put32(samples * 2);
+    for (uint32_t i = 0; i < samples; i++) put16((i / 50) % 2 ? 1000 : static_cast<uint16_t>(-1000));
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+static std::vector<int> finishedChannels;
+static void onChannelFinished(int channel) { finishedChannels.push_back(channel); }
+
+class KitSound : public KitTest {
+  protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        finishedChannels.clear();
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0) << "no audio device opened";
+        EXPECT_EQ(frequency, 44100);
+        Mix_ChannelFinished(onChannelFinished);
+    }
+    void TearDown() override {
+        Mix_ChannelFinished(nullptr);
+        KitTest::TearDown();
+    }
+};
+
+TEST_F(KitSound, PlaysTakeTheSoundsThreeChannelsInTurn) {
+    writeWav("long.wav", 3000);
+    int a = LoadFileToSoundMem("long.wav", 3, -1);
+    int b = LoadFileToSoundMem("long.wav", 3, -1);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int ch[3];
+    for (int i = 0; i < 3; i++) ch[i] = kitSoundChannel(a, i);
+    EXPECT_EQ(IsSoundMemPlaying(a), 0);
+    for (int i = 0; i < 3; i++) {
+        StartSoundMem(a, PlayBackground, 1);
+        for (int j = 0; j < 3; j++) EXPECT_EQ(Mix_Playing(ch[j]) != 0, j <= i) << "after play " << i + 1;
+    }
+    EXPECT_TRUE(finishedChannels.empty());
+    // The fourth play restarts the oldest; the other two play on.
+    StartSoundMem(a, PlayBackground, 1);
+    EXPECT_EQ(finishedChannels, std::vector<int>{ch[0]});
+    for (int j = 0; j < 3; j++) EXPECT_NE(Mix_Playing(ch[j]), 0);
+    // Another sound has channels of its own.
+    StartSoundMem(b, PlayBackground, 1);
+    for (int j = 0; j < 3; j++) EXPECT_NE(kitSoundChannel(b, 0), ch[j]);
+    EXPECT_EQ(finishedChannels.size(), 1u);
+    EXPECT_EQ(IsSoundMemPlaying(a), 1);
+    // Halting stops all three and nothing of the other sound.
+    EXPECT_EQ(HaltSoundMem(a), 0);
+    EXPECT_EQ(IsSoundMemPlaying(a), 0);
+    EXPECT_EQ(IsSoundMemPlaying(b), 1);
+}
+
+TEST_F(KitSound, LoopPlaysOnUntilHaltedWhileBackgroundEnds) {
+    writeWav("short.wav", 40);
+    int once = LoadFileToSoundMem("short.wav", 3, -1);
+    int loop = LoadFileToSoundMem("short.wav", 3, -1);
+    ASSERT_GT(once, 0);
+    ASSERT_GT(loop, 0);
+    StartSoundMem(once, PlayBackground, 1);
+    StartSoundMem(loop, PlayLoop, 1);
+    // Wait on the mixer, not on a guess: the single play ends first.
+    for (int i = 0; i < 200 && IsSoundMemPlaying(once); i++) SDL_Delay(10);
+    SDL_Delay(100);
+    EXPECT_EQ(IsSoundMemPlaying(once), 0);
+    EXPECT_EQ(IsSoundMemPlaying(loop), 1);
+    HaltSoundMem(loop);
+    EXPECT_EQ(IsSoundMemPlaying(loop), 0);
+}
+
+TEST_F(KitSound, MissingSoundFailsAndItsHandlePlaysNothing) {
+    testing::internal::CaptureStderr();
+    int h = LoadFileToSoundMem("../sound/none.wav", 3, -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h, -1);
+    EXPECT_NE(err.find("../sound/none.wav"), std::string::npos) << err;
+    for (int handle : {h, 0}) {
+        EXPECT_NE(StartSoundMem(handle, PlayLoop, 1), 0);
+        EXPECT_NE(HaltSoundMem(handle), 0);
+        EXPECT_NE(IsSoundMemPlaying(handle), 1);
+    }
+}
