@@ -86,7 +86,7 @@ bool writePng(const std::string& path, const Picture& p, bool withAlpha) {
         return false;
     }
     png_init_io(png, f);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, 6);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     const int channels = withAlpha ? 4 : 3;
     png_set_IHDR(png, info, p.w, p.h, 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,

@@ -207,6 +207,7 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& mono) {
     if (!f) return false;
     const uint32_t dataBytes = static_cast<uint32_t>(mono.size() * 2);
     std::vector<uint8_t> b;
+    b.reserve(44 + dataBytes);
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -214,7 +215,9 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& mono) {
         b.push_back(static_cast<uint8_t>(v));
         b.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(36 + dataBytes);
     tag("WAVE");
