@@ -54,6 +54,7 @@ struct SheetSpec {
     const char* name;
     int across, down, fw, fh;
     int anchorX, anchorY;  // where the cell centre falls in a frame; -1: not a field piece
+    bool fillsFrame = false;  // drawn edge to edge on purpose (the marker, the dots)
 };
 
 // Every cut sheet and whole sprite the game loads, with the cell centre of
@@ -67,14 +68,14 @@ const SheetSpec sheets[] = {
     {"puni0.png", 8, 4, 40, 40, 16, 29},
     {"puni1.png", 8, 4, 40, 40, 16, 29},
     {"puni2.png", 8, 4, 40, 40, 16, 29},
-    {"bomb1.png", 1, 1, 32, 32, 16, 16},
+    {"bomb1.png", 1, 1, 32, 32, 16, 16, true},
     {"bomb2.png", 9, 1, 70, 78, 35, 65},
     {"zpItem.png", 4, 1, 32, 32, -1, -1},
     {"zpRocketEffect.png", 6, 1, 73, 47, -1, -1},
     {"zpInvisibleEffect.png", 8, 1, 86, 86, -1, -1},
     {"zpShoesEffect.png", 8, 1, 129, 115, -1, -1},
     {"zpBrotherEffect.png", 5, 1, 145, 52, -1, -1},
-    {"status.png", 3, 2, 7, 7, -1, -1},
+    {"status.png", 3, 2, 7, 7, -1, -1, true},
 };
 
 const char* const soundNames[] = {
@@ -169,10 +170,18 @@ TEST(GeneratedImages, SheetsHoldTheirCutAndEveryFrameIsDrawn) {
         for (int n = 0; n < s.across * s.down; ++n) {
             SCOPED_TRACE("frame " + std::to_string(n));
             const int x0 = (n % s.across) * s.fw, y0 = (n / s.across) * s.fh;
+            // transparent corners; and unless the piece fills its frame, a
+            // clear border all round, so nothing is cut off at the frame edge
             EXPECT_FALSE(img.visible(x0, y0));
             EXPECT_FALSE(img.visible(x0 + s.fw - 1, y0));
             EXPECT_FALSE(img.visible(x0, y0 + s.fh - 1));
             EXPECT_FALSE(img.visible(x0 + s.fw - 1, y0 + s.fh - 1));
+            if (!s.fillsFrame) {
+                int onBorder = 0;
+                for (int x = 0; x < s.fw; ++x) onBorder += img.visible(x0 + x, y0) + img.visible(x0 + x, y0 + s.fh - 1);
+                for (int y = 0; y < s.fh; ++y) onBorder += img.visible(x0, y0 + y) + img.visible(x0 + s.fw - 1, y0 + y);
+                EXPECT_EQ(onBorder, 0) << "drawing runs into the frame edge";
+            }
             // a few pixels at least: the smallest pieces are the 7 × 7 dots
             EXPECT_GE(frameBox(img, s, n).visible, std::min(20, s.fw * s.fh / 3));
         }

@@ -145,7 +145,7 @@ Picture flameFrame(int k) {
     const float height[9] = {12, 24, 38, 50, 58, 60, 56, 48, 38};
     const float width[9] = {6, 9, 11.5f, 13, 13, 12, 10, 8, 6};
     const int fade[9] = {0, 0, 0, 0, 0, 1, 2, 3, 4};
-    const float bx = 35, by = 64, baseY = 66;
+    const float bx = 35, by = 61, baseY = 66;
     const Rgb bands[5][4] = {
         {{255, 255, 214}, {255, 226, 84}, {255, 146, 34}, {226, 56, 24}},
         {{255, 240, 150}, {255, 196, 60}, {246, 112, 30}, {196, 44, 24}},
@@ -158,7 +158,7 @@ Picture flameFrame(int k) {
     for (int y = 0; y < 78; ++y)
         for (int x = 0; x < 70; ++x) {
             float heat = 0;
-            float dx = x + 0.5f - bx, dy = (y + 0.5f - by) * 1.2f;
+            float dx = x + 0.5f - bx, dy = (y + 0.5f - by) * 1.3f;
             heat = std::max(heat, 1 - std::sqrt(dx * dx + dy * dy) / ballR[k]);
             for (int j = 0; j < 3; ++j) {
                 float t = (baseY - 4 * j - (y + 0.5f)) / (height[k] * tongueH[j]);
@@ -180,8 +180,9 @@ Picture flameFrame(int k) {
     // sparks flung out at the burst
     if (k >= 2 && k <= 6) {
         for (int i = 0; i < 10; ++i) {
-            float a = 2 * Pi * hashRange(i, 3, 0, 360) / 360.0f;
-            float r = 10 + (k - 2) * 5.0f + hashRange(i, 5, 0, 6);
+            // flung up and sideways, never down through the floor
+            float a = Pi + Pi * hashRange(i, 3, 0, 360) / 360.0f;
+            float r = 9 + (k - 2) * 4.5f + hashRange(i, 5, 0, 6);
             int sx = static_cast<int>(std::lround(bx + r * std::cos(a)));
             int sy = static_cast<int>(std::lround(by - 6 + r * std::sin(a) * 0.9f));
             plot(pic, sx, sy, k < 5 ? Rgb{255, 240, 150} : Rgb{255, 150, 50});

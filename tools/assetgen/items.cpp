@@ -106,33 +106,34 @@ void addPuff(Figure& f, float x, float y, float r, const Ramp& ramp, int part) {
     if (r >= 0.8f) addEllipse(f, x, y, r, r * 0.9f, ramp, part);
 }
 
-// Rocket take-off: a burst of fire at the feet and dust thrown both ways.
+// Rocket take-off: a flash at the feet and a ring of fire that spreads
+// along the ground and turns to smoke.
 Picture rocketFrame(int k) {
     Picture p = makePicture(73, 47);
-    const Ramp dust = {{255, 250, 236}, {220, 210, 196}, {170, 156, 146}, {120, 108, 104}};
+    const Ramp smoke = {{250, 246, 240}, {214, 206, 198}, {166, 156, 150}, {116, 108, 106}};
     Figure f;
-    for (int i = 0; i < 6; ++i) {
-        const float side = i % 2 ? 1.0f : -1.0f;
-        const float d = 9 + 5.0f * k + 5.0f * (i / 2);
-        const float r = 6.5f - 0.8f * k - 0.5f * (i / 2);
-        addPuff(f, 36 + side * d, 43 - 2.0f * (i / 2) - 0.6f * k, r, dust, i);
+    const float cx = 36, cy = 32;
+    const float rx = 9 + 4.6f * k, ry = 2.7f + 0.9f * k;
+    const int balls = 12;
+    for (int i = 0; i < balls; ++i) {
+        if (k >= 4 && hashRange(i, k, 9, 3) == 0) continue;  // the ring breaks up
+        const float a = 2 * Pi * i / balls + 0.2f * k;
+        const float r = (k < 3 ? 4.8f : 5.5f) - 0.6f * k + (i % 2) * 0.8f;
+        addPuff(f, cx + rx * std::cos(a), cy + ry * std::sin(a) + 2, r, k < 3 ? fire : smoke, i % 2);
     }
-    const float fr = 7.0f - 1.2f * k;
-    if (fr > 1) {
-        addEllipse(f, 36, 42, fr * 1.3f, fr, fire, 10);
-        addEllipse(f, 36, 43, fr * 0.7f, fr * 0.5f, {{255, 255, 230}, {255, 250, 200}, {255, 230, 140}, {255, 200, 80}}, 11);
+    const float core = 9.0f - 3.0f * k;
+    if (core > 1) {
+        addEllipse(f, cx, cy + 1, core * 1.4f, core * 0.8f, fire, 20);
+        addEllipse(f, cx, cy + 1.5f, core * 0.8f, core * 0.45f, {{255, 255, 240}, {255, 252, 214}, {255, 236, 150}, {255, 210, 90}}, 21);
     }
     renderFigure(p, f, {0, 0, 0, 1, false});
-    if (k < 4) {
-        const float rx = 12 + 6.0f * k, ry = rx * 0.28f;
-        for (int a = 0; a < 96; ++a) {
-            float t = 2 * Pi * a / 96;
-            if (a % 8 < 5) plot(p, rnd(36 + rx * std::cos(t)), rnd(43 + ry * std::sin(t)), {255, 240, 160});
+    // streaks thrown upward by the blast
+    if (k <= 3)
+        for (int i = 0; i < 6; ++i) {
+            const int x = static_cast<int>(cx) + (i - 3) * 7 + 3 + hashRange(i, 0, 4, 3);
+            const int top = 20 - 4 * k + hashRange(i, 1, 4, 6), len = 5 + hashRange(i, 2, 4, 4) - k;
+            for (int y = 0; y < len; ++y) plot(p, x, top + y, y == 0 ? Rgb{255, 255, 220} : Rgb{255, 200, 80});
         }
-    }
-    for (int i = 0; i < 5; ++i)
-        if (k >= 1 && k <= 4)
-            plot(p, 36 + (i - 2) * 6 + hashRange(i, k, 1, 3), 30 - 4 * k + hashRange(i, k, 2, 4), {255, 220, 90});
     return p;
 }
 
@@ -144,54 +145,66 @@ Picture cloakFrame(int k) {
     Figure f;
     const float cx = 46, cy = 52;
     for (int i = 0; i < 10; ++i) {
-        if (k >= 5 && hashRange(i, k, 7, 8) < (k - 4) * 2) continue;
+        if (k >= 5 && hashRange(i, k, 7, 8) < (k - 4) * 2 - 1) continue;
         float a = i * 2 * Pi / 10 + k * 0.38f;
-        float r = 9 + 3.6f * k + (i % 2) * 3;
+        float r = 9 + 3.1f * k + (i % 2) * 3;
         float size = 8.0f - 0.7f * k - (i % 2);
-        addPuff(f, cx + r * std::cos(a), cy + r * std::sin(a) * 1.05f, size, i % 2 ? smokeLight : smoke, i);
+        addPuff(f, cx + r * std::cos(a), cy + r * std::sin(a) * 0.8f, size, i % 2 ? smokeLight : smoke, i);
     }
     renderFigure(p, f, {0, 0, 0, 1, false});
     for (int i = 0; i < 6; ++i) {
-        if (k == 0 || k == 7) continue;
+        if (k == 0) continue;
         float a = i * Pi / 3 + k * 0.6f;
-        float r = 16 + 3.0f * k + hashRange(i, k, 3, 5);
-        sparkle(p, rnd(cx + r * std::cos(a)), rnd(cy + r * std::sin(a)), k % 2 + 1, {240, 200, 255});
+        float r = 14 + 2.5f * k + hashRange(i, k, 3, 5);
+        sparkle(p, rnd(cx + r * std::cos(a)), rnd(cy + r * std::sin(a) * 0.8f), k % 2 + 1, {240, 200, 255});
     }
     return p;
 }
 
-// The shoes: a whirl of wind round the legs and speed lines streaming off.
+// The shoes: ribbons of wind spiralling up round the runner, speed lines
+// streaming off behind and a few feathers let loose.
 Picture shoesFrame(int k) {
     Picture p = makePicture(129, 115);
-    const float cx = 41, feet = 94;
-    const Rgb wind[3] = {{236, 255, 240}, {160, 240, 200}, {90, 200, 160}};
-    for (int j = 0; j < 5; ++j) {
-        const float y = feet - 3 - 9.0f * j - 1.5f * k;
-        const float rx = 12 + 3.0f * j + 1.8f * k, ry = rx * 0.3f;
-        const int arcs = 64;
-        for (int a = 0; a < arcs; ++a) {
-            // broken arcs that turn with the frames and thin out at the end
-            int seg = (a + k * 5 + j * 11) % 16;
-            if (seg >= 10 - (k >= 5 ? (k - 4) * 2 : 0)) continue;
-            float t = 2 * Pi * a / arcs;
-            Rgb c = wind[seg < 3 ? 0 : seg < 7 ? 1 : 2];
-            plot(p, rnd(cx + rx * std::cos(t)), rnd(y + ry * std::sin(t)), c);
-            plot(p, rnd(cx + rx * std::cos(t)), rnd(y + ry * std::sin(t)) + 1, c);
+    const float cx = 41, feet = 92;
+    const Ramp wind = {{250, 255, 250}, {190, 246, 214}, {120, 214, 170}, {60, 150, 120}};
+    const Ramp windBack = {{190, 246, 214}, {130, 214, 176}, {90, 176, 140}, {50, 120, 100}};
+    Figure back, front;
+    const int steps = 24;
+    for (int j = 0; j < 4; ++j) {
+        // stacked rings of wind that turn, rise and widen; each is an arc
+        // drawn in short strokes, thinner where it passes behind the legs
+        const float y0 = feet - 3 - 11.0f * j - 2.0f * k;
+        const float rx = 13 + 3.0f * j + 2.5f * k, ry = rx * 0.32f;
+        const float span = 1.3f * Pi * (k >= 5 ? 1 - 0.25f * (k - 4) : 1.0f);
+        const float a0 = -0.25f * Pi + 0.5f * k + 1.3f * j;
+        for (int i = 0; i < steps; ++i) {
+            const float aa = a0 + span * i / steps, ab = a0 + span * (i + 1) / steps;
+            const float w = 1.7f - 0.9f * i / steps;
+            const float xa = cx + rx * std::cos(aa), ya = y0 + ry * std::sin(aa);
+            const float xb = cx + rx * std::cos(ab), yb = y0 + ry * std::sin(ab);
+            if (std::sin(aa) + std::sin(ab) > 0)
+                addCapsule(front, xa, ya, xb, yb, w, wind, j);
+            else
+                addCapsule(back, xa, ya, xb, yb, w * 0.7f, windBack, j);
         }
     }
-    for (int i = 0; i < 7; ++i) {
-        const int y = 50 + i * 7 + hashRange(i, 0, 5, 4);
-        const int len = 10 + hashRange(i, 1, 5, 12) - k;
-        const int x0 = static_cast<int>(cx) + 20 + 7 * k + hashRange(i, 2, 5, 16);
-        for (int x = 0; x < len; ++x) plot(p, x0 + x, y, x < 3 ? wind[0] : wind[1]);
+    renderFigure(p, back, {0, 0, 0, 1, false});
+    renderFigure(p, front, {0, 0, 0, 1, false});
+    for (int i = 0; i < 6; ++i) {
+        const int y = 56 + i * 7 + hashRange(i, 0, 5, 4);
+        const int len = 16 + hashRange(i, 1, 5, 14) - 2 * k;
+        const int x0 = static_cast<int>(cx) + 24 + 6 * k + hashRange(i, 2, 5, 14);
+        for (int x = 0; x < len; ++x) {
+            plot(p, x0 + x, y, x < 4 ? wind.light : wind.base);
+            if (x > 2 && x < len - 3) plot(p, x0 + x, y + 1, wind.shade);
+        }
     }
-    Figure f;
+    Figure feathers;
     for (int i = 0; i < 3; ++i) {
-        float fx = cx - 14 + 14.0f * i + 2.0f * k, fy = 70 - 6.0f * k - 5.0f * (i % 2);
-        if (k < 6) addEllipse(f, fx, fy, 3.5f, 1.5f, white, i, -0.6f + 0.3f * k + i);
+        const float fx = cx - 16 + 16.0f * i + 3.0f * k, fy = 60 - 5.0f * k - 6.0f * (i % 2);
+        if (k < 7) addEllipse(feathers, fx, fy, 3.8f, 1.5f, white, i, -0.6f + 0.35f * k + i);
     }
-    renderFigure(p, f, {0, 0, 0, 1, false});
-    outlinePicture(p, {40, 90, 80});
+    renderFigure(p, feathers, {0, 0, 0, 1, false});
     return p;
 }
 
