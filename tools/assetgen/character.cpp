@@ -184,9 +184,11 @@ Pose running(View view, int step) {
 }
 
 void drawStar(Picture& pic, int cx, int cy, Rgb c) {
+    static const char* const star[5] = {"..#..", ".###.", "#####", ".###.", ".#.#."};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            if (star[y][x] == '#') plot(pic, cx - 2 + x, cy - 2 + y, c);
     plot(pic, cx, cy, {255, 255, 230});
-    const int d[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& v : d) plot(pic, cx + v[0], cy + v[1], c);
 }
 
 // Twenty frames: struck, thrown up and back, a bounce, then lying dazed
@@ -256,8 +258,8 @@ Picture deathFrame(int k) {
         const Rgb colors[3] = {{255, 230, 80}, {120, 230, 255}, {255, 150, 220}};
         for (int i = 0; i < 3; ++i) {
             float a = (k - 9) * 0.7f + i * 2 * Pi / 3;
-            int sx = 26 + static_cast<int>(std::lround(11 * std::cos(a)));
-            int sy = 45 + static_cast<int>(std::lround(3.5f * std::sin(a)));
+            int sx = 26 + static_cast<int>(std::lround(12 * std::cos(a)));
+            int sy = 43 + static_cast<int>(std::lround(4.0f * std::sin(a)));
             drawStar(pic, sx, sy, colors[i]);
         }
     }
