@@ -1,0 +1,252 @@
+"""Runs the real game under Xvfb and drives it with real key presses.
+
+Each Game has its own temporary run tree (bin/ and data/, with img, sound and
+bgm linked from the built run tree) and its own X display, chosen free by
+Xvfb itself. Screenshots are read back as pixels and kept as PNG files for
+review. Everything the Game started is ended when it closes, also on a
+timeout or an interrupt.
+"""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+WINDOW_NAME = "ver 0.84"
+WIDTH, HEIGHT = 640, 480
+WHITE = (255, 255, 255)
+CYAN = (0, 255, 255)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Picture:
+    """One screenshot of the game's 640 x 480 client area."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def count(self, colour, x0, y0, x1, y1):
+        """Pixels of exactly this colour in [x0, x1) x [y0, y1)."""
+        n = 0
+        for y in range(y0, y1):
+            row = self.rgb[3 * (y * self.width + x0):3 * (y * self.width + x1)]
+            n += sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == colour)
+        return n
+
+    def non_black(self, x0, y0, x1, y1, step=4):
+        """Share of sampled pixels in the box that are not black."""
+        seen = lit = 0
+        for y in range(y0, y1, step):
+            for x in range(x0, x1, step):
+                seen += 1
+                lit += self.at(x, y) != (0, 0, 0)
+        return lit / seen
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.rgb[3 * y * self.width:3 * (y + 1) * self.width] for y in range(self.height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+def parse_xwd(data):
+    """The pixels of an xwd dump of a 24-bit TrueColor window."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, version, fmt, depth, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14:17]
+    ncolors = fields[19]
+    check(version == 7 and fmt == 2 and bits_per_pixel == 32, "unexpected xwd format")
+    check((red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF), "unexpected xwd colour masks")
+    start = header_size + 12 * ncolors
+    order = "<" if byte_order == 0 else ">"
+    rgb = bytearray(3 * width * height)
+    for y in range(height):
+        row = struct.unpack_from(f"{order}{width}I", data, start + y * bytes_per_line)
+        out = memoryview(rgb)[3 * y * width:3 * (y + 1) * width]
+        out[0::3] = bytes((p >> 16) & 0xFF for p in row)
+        out[1::3] = bytes((p >> 8) & 0xFF for p in row)
+        out[2::3] = bytes(p & 0xFF for p in row)
+    return Picture(width, height, bytes(rgb))
+
+
+class Game:
+    def __init__(self, game, assets, shots, close_tool, env_extra=None, profile=None):
+        self.close_tool = close_tool
+        self.shots = shots
+        self.shot_number = 0
+        self.xvfb = self.proc = None
+        self.root = tempfile.mkdtemp(prefix="zp_game_")
+        os.mkdir(os.path.join(self.root, "bin"))
+        os.mkdir(os.path.join(self.root, "data"))
+        for folder in ("img", "sound", "bgm"):
+            os.symlink(os.path.join(assets, folder), os.path.join(self.root, folder))
+        if profile is not None:
+            with open(self.data("player.dat"), "wb") as f:
+                f.write(profile)
+        os.makedirs(shots, exist_ok=True)
+        try:
+            self._start_display()
+            self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **(env_extra or {}))
+            self.log = open(os.path.join(shots, "game.log"), "wb")
+            self.proc = subprocess.Popen([game], cwd=os.path.join(self.root, "bin"), env=self.env,
+                                         stdout=self.log, stderr=subprocess.STDOUT)
+            self.window = self.xdo("search", "--sync", "--onlyvisible", "--name", WINDOW_NAME,
+                                   timeout=60).split()[0]
+            self.xdo("windowfocus", "--sync", self.window)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_end,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            piece = os.read(read_end, 16)
+            if not piece:
+                break
+            number += piece
+        os.close(read_end)
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+
+    def data(self, name):
+        return os.path.join(self.root, "data", name)
+
+    def read_data(self, name):
+        with open(self.data(name), "rb") as f:
+            return f.read()
+
+    def xdo(self, *args, timeout=20):
+        env = dict(os.environ, DISPLAY=self.display)
+        result = subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=timeout)
+        check(result.returncode == 0, f"xdotool {' '.join(args)}: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode()
+
+    # ---- keys ----
+    # The game counts frames a key is held, so every press lasts several frames.
+    def press(self, *keys, hold=0.12, after=0.15):
+        for key in keys:
+            self.xdo("keydown", key)
+            time.sleep(hold)
+            self.xdo("keyup", key)
+            time.sleep(after)
+
+    def hold(self, keys, seconds, after=0.15):
+        """Holds several keys together."""
+        self.xdo("keydown", *keys)
+        time.sleep(seconds)
+        self.xdo("keyup", *keys)
+        time.sleep(after)
+
+    def type_text(self, text):
+        self.xdo("type", "--delay", "80", text)
+        time.sleep(0.2)
+
+    # ---- the picture ----
+    def picture(self, label=None):
+        env = dict(os.environ, DISPLAY=self.display)
+        dump = subprocess.run(["xwd", "-id", self.window, "-silent"], env=env, capture_output=True, timeout=20)
+        check(dump.returncode == 0, "xwd failed: " + dump.stderr.decode(errors="replace"))
+        pic = parse_xwd(dump.stdout)
+        check((pic.width, pic.height) == (WIDTH, HEIGHT), f"window is {pic.width} x {pic.height}")
+        if label:
+            self.shot_number += 1
+            pic.save_png(os.path.join(self.shots, f"{self.shot_number:02d}_{label}.png"))
+        return pic
+
+    def wait_for(self, what, predicate, timeout=20, label=None):
+        """Takes screenshots until the predicate holds; the last one is kept."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pic = self.picture()
+            if predicate(pic):
+                if label:
+                    self.shot_number += 1
+                    pic.save_png(os.path.join(self.shots, f"{self.shot_number:02d}_{label}.png"))
+                return pic
+            check(self.proc.poll() is None, f"the game ended (exit {self.proc.returncode}) waiting for {what}")
+            if time.monotonic() > deadline:
+                self.shot_number += 1
+                pic.save_png(os.path.join(self.shots, f"{self.shot_number:02d}_timeout.png"))
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.1)
+
+    # ---- ending ----
+    def close_window(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        result = subprocess.run([self.close_tool, self.window], env=env, capture_output=True, timeout=20)
+        check(result.returncode == 0, "close_window failed: " + result.stderr.decode(errors="replace"))
+
+    def terminate(self):
+        self.proc.send_signal(signal.SIGTERM)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game did not end within {timeout} s")
+
+    def close(self):
+        for proc in (self.proc, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        if getattr(self, "log", None):
+            self.log.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+# ---- what the screens show ----
+
+def title_present(pic):
+    """Cyan text where every screen's title stands, at (22, 5)."""
+    return pic.count(CYAN, 22, 5, 400, 22) > 30
+
+
+def arrow_at(pic, y, x=5):
+    """The cyan cursor arrow, 17 px left of a row, at that row's y."""
+    return pic.count(CYAN, x, y, x + 16, y + 16) > 5
+
+
+def white_row(pic, x, y, width=80):
+    return pic.count(WHITE, x, y, x + width, y + 16) > 20
+
+
+def in_match(pic):
+    """The match screen: the field background covers the picture."""
+    return pic.non_black(32, 33, 608, 417) > 0.6
+
+
+def slot_box(pic, slot):
+    """The picker's cyan box around a slot: its left and right edges."""
+    column, row = slot % 10, slot // 10
+    left, top = column * 62 + 8, row * 20 + 28
+    middle = top + 10
+    return pic.at(left, middle) == CYAN and pic.at(left + 61, middle) == CYAN and pic.at(left + 30, top) == CYAN

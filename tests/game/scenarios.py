@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Whole-game scenarios: the real program under Xvfb, driven by key presses.
+
+  scenarios.py --game <run>/bin/zoropuni --assets <run> --shots <dir>
+               --close-tool <close_window> <scenario>
+
+Each scenario starts the game in a fresh run tree on its own display, checks
+the screen and the files it leaves, and ends everything it started.
+Screenshots go to <dir>/<scenario>/.
+"""
+import argparse
+import os
+import signal
+import struct
+import sys
+import time
+
+from harness import (CYAN, WHITE, Failure, Game, arrow_at, check, in_match, slot_box, title_present, white_row)
+
+# Key numbers the profile stores.
+KEY_X = 0x2D
+
+DEFAULT_KEYS = [(0xCD, 0xCB, 0xD0, 0xC8, 0x39, 0x1E, 0x1F, 0x20),
+                (0x23, 0x21, 0x22, 0x14, 0x2E, 0x1E, 0x1F, 0x20),
+                (0xCD, 0xCB, 0xD0, 0xC8, 0x2B, 0x26, 0x27, 0x92)]
+
+
+def i32(*values):
+    return b"".join(struct.pack("<i", v) for v in values)
+
+
+def name13(text):
+    return (text + b"\0" * 13)[:13]
+
+
+def default_profile():
+    data = name13(b"player") + i32(6, 5, 5, 0, 5, 12) + i32(0, 0, 0)
+    for _ in range(2):
+        data += name13(b"player") + i32(0, 0) + i32(0, 0, 0) + b"\0"
+    for keys in DEFAULT_KEYS:
+        data += i32(*keys)
+    return data
+
+
+def profile_field(profile, offset):
+    return struct.unpack_from("<i", profile, offset)[0]
+
+
+def stream_of_practice(replay):
+    """The input bytes of a practice replay file, checked for its shape."""
+    check(len(replay) >= 50 and replay[-1] == 0xFF, f"practice replay of {len(replay)} bytes has no end marker")
+    stream = replay[49:-1]
+    check(0xFF not in stream, "practice replay has an end marker before its last byte")
+    check(len(replay) == 50 + len(stream), "practice replay is not 50 + n bytes")
+    return stream
+
+
+def streams_of_versus(replay):
+    check(len(replay) >= 70 and len(replay) % 2 == 0, f"versus replay of {len(replay)} bytes")
+    pairs = replay[68:]
+    first, second = pairs[0::2], pairs[1::2]
+    check(second[-1] == 0xFF and 0xFF not in second[:-1], "versus replay's 2P stream does not end at its last pair")
+    check(len(replay) == 70 + 2 * (len(second) - 1), "versus replay is not 70 + 2n bytes")
+    return first[:-1], second[:-1]
+
+
+def runs_of(stream, bit):
+    """How many separate stretches of frames hold this action bit."""
+    runs, inside = 0, False
+    for byte in stream:
+        held = bool(byte & (1 << bit))
+        runs += held and not inside
+        inside = held
+    return runs
+
+
+MOVE_RIGHT, MOVE_LEFT, MOVE_DOWN, MOVE_UP, FIRE = range(5)
+
+
+def main_menu_shown(pic, row=0):
+    """The main menu's four rows and nothing below them, the arrow on the row."""
+    return (title_present(pic) and arrow_at(pic, 35 + 30 * row) and white_row(pic, 22, 35)
+            and white_row(pic, 22, 125) and pic.count(WHITE, 22, 150, 300, 340) == 0)
+
+
+def leave_and_check_exit(game, how):
+    code = game.wait_exit()
+    check(code == 0, f"exit code {code} after {how}")
+
+
+# ---- scenarios ----
+
+def first_start(game):
+    """No profile: the main menu shows; ESC quits and writes the defaults."""
+    pic = game.wait_for("the main menu", main_menu_shown, label="main_menu")
+    # Cyan title and arrow, four white rows, nothing else lit.
+    for y in (35, 65, 95, 125):
+        check(white_row(pic, 22, y), f"no white menu row at y {y}")
+    check(pic.count(CYAN, 22, 5, 400, 22) > 100, "the title is not cyan")
+    check(pic.non_black(32, 160, 608, 440) == 0, "something is drawn below the menu rows")
+    game.press("Escape")
+    leave_and_check_exit(game, "ESC in the main menu")
+    profile = game.read_data("player.dat")
+    check(len(profile) == 213, f"profile is {len(profile)} bytes")
+    check(profile == default_profile(), "profile does not hold the defaults")
+
+
+def practice_round_trip(game):
+    """Speed and name changed, a match walked and fired, saved, loaded, watched."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Return")                       # 練習
+    game.wait_for("the practice menu on START!", lambda p: arrow_at(p, 325), label="practice_menu")
+    game.press("Down", "Down")                 # START! -> name -> speed
+    game.press("Right")                        # speed 6 -> 7
+    game.press("Up")                           # name row
+    game.wait_for("the arrow on the name row", lambda p: arrow_at(p, 35))
+    game.press("Return", hold=0.3)             # empties the name, then opens the entry
+    time.sleep(0.3)
+    game.type_text("zoro")
+    game.press("Return")
+    game.wait_for("the new name", lambda p: arrow_at(p, 35), label="name_entered")
+    game.press("Up")                           # wraps to START!
+    game.press("Return")
+    game.wait_for("the practice match", in_match, label="match")
+    started = time.monotonic()
+    game.hold(["Right"], 0.5)
+    game.press("space")
+    game.hold(["Down"], 0.3)
+    time.sleep(2.0)
+    game.picture("puni_walking")
+    time.sleep(5.0)                            # the fuse runs out and the blast burns
+    game.picture("after_blast")
+    game.press("Escape")
+    played = time.monotonic() - started
+    game.wait_for("the practice menu again", lambda p: arrow_at(p, 325) and not in_match(p))
+    game.press("Up", "Up")                     # リプレイ保存
+    game.press("Return")
+    game.wait_for("the save picker on slot 0", lambda p: slot_box(p, 0), label="save_picker")
+    game.press("Right", "Right", "Right", "Down")
+    game.wait_for("slot 13 selected", lambda p: slot_box(p, 13))
+    game.press("Return")
+    game.wait_for("the practice menu after saving", lambda p: arrow_at(p, 275))
+
+    replay = game.read_data("plac084_13.rpy")
+    stream = stream_of_practice(replay)
+    check(replay[:5] == b"zoro\0", f"replay name {replay[:13]!r}")
+    check(profile_field(replay, 13) == 7, "replay speed is not 7")
+    frames = len(stream)
+    check(0.5 * played * 59 < frames < 1.2 * played * 60 + 30,
+          f"{frames} frames recorded in {played:.1f} s")
+    check(runs_of(stream, MOVE_RIGHT) >= 1 and runs_of(stream, FIRE) == 1 and runs_of(stream, MOVE_DOWN) >= 1,
+          "the walk and the shot are not in the stream")
+
+    game.press("Down")                         # リプレイ再生
+    game.press("Return")
+    game.wait_for("the load picker on slot 13", lambda p: slot_box(p, 13), label="load_picker")
+    game.press("Return")
+    game.wait_for("the replay", in_match, label="replay")
+    watched = time.monotonic()
+    game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, 13) and not in_match(p),
+                  timeout=frames / 30 + 30, label="replay_ended")
+    watched = time.monotonic() - watched
+    check(watched > 0.6 * frames / 60, f"a replay of {frames} frames ended after {watched:.1f} s")
+
+    game.press("Escape")                       # practice menu
+    game.press("Escape")                       # main menu
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Escape")
+    leave_and_check_exit(game, "ESC in the main menu")
+    profile = game.read_data("player.dat")
+    check(len(profile) == 213, f"profile is {len(profile)} bytes")
+    check(profile[:5] == b"zoro\0", f"profile name {profile[:13]!r}")
+    check(profile_field(profile, 13) == 7, "profile speed is not 7")
+
+
+def versus_round_trip(game):
+    """Both players walk and fire on one keyboard; saved and played back."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Down")
+    game.press("Return")                       # 2P対戦
+    game.wait_for("the versus menu on START!", lambda p: arrow_at(p, 325, x=183), label="versus_menu")
+    game.press("Return")
+    game.wait_for("the versus match", in_match, label="match")
+    started = time.monotonic()
+    game.hold(["h", "Left"], 0.5)              # 1P right, 2P left, together
+    game.hold(["c", "backslash"], 0.12)        # both fire
+    game.hold(["g", "Up"], 0.3)
+    time.sleep(1.5)
+    game.picture("punis_walking")
+    time.sleep(5.0)
+    game.picture("after_blasts")
+    game.press("Escape")
+    played = time.monotonic() - started
+    game.wait_for("the versus menu again", lambda p: arrow_at(p, 325, x=183) and not in_match(p))
+    game.press("Up", "Up")                     # リプレイ保存
+    game.press("Return")
+    game.wait_for("the save picker", lambda p: slot_box(p, 0))
+    game.press("Left", "Up")                   # slot 99
+    game.wait_for("slot 99 selected", lambda p: slot_box(p, 99), label="save_picker")
+    game.press("Return")
+    game.wait_for("the versus menu after saving", lambda p: arrow_at(p, 270, x=183))
+
+    first, second = streams_of_versus(game.read_data("vs084_99.rpy"))
+    frames = len(second)
+    check(0.5 * played * 59 < frames < 1.2 * played * 60 + 30, f"{frames} frames recorded in {played:.1f} s")
+    check(runs_of(first, MOVE_RIGHT) >= 1 and runs_of(first, FIRE) == 1 and runs_of(first, MOVE_DOWN) >= 1,
+          "1P's walk and shot are not in the stream")
+    check(runs_of(second, MOVE_LEFT) >= 1 and runs_of(second, FIRE) == 1 and runs_of(second, MOVE_UP) >= 1,
+          "2P's walk and shot are not in the stream")
+    check(runs_of(first, MOVE_LEFT) == 0 and runs_of(second, MOVE_RIGHT) == 0, "a player took the other's keys")
+
+    game.press("Down")                         # リプレイ再生
+    game.press("Return")
+    game.wait_for("the load picker on slot 99", lambda p: slot_box(p, 99))
+    game.press("Return")
+    game.wait_for("the replay", in_match, label="replay")
+    game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, 99) and not in_match(p),
+                  timeout=frames / 30 + 30, label="replay_ended")
+    game.terminate()
+    leave_and_check_exit(game, "SIGTERM in the load picker")
+
+
+def key_config(game):
+    """The practice Fire key rebound to X fires in the next match; space no longer does."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Up")                           # キーコンフィグ
+    game.press("Return")
+    game.wait_for("the key configuration menu", lambda p: arrow_at(p, 35) and not white_row(p, 22, 125),
+                  label="key_config_menu")
+    game.press("Return")                       # 練習＆ネット対戦
+    game.wait_for("the capture screen", lambda p: arrow_at(p, 35) and white_row(p, 22, 175), label="capture")
+    game.press("Right", "Left", "Down", "Up")
+    game.wait_for("the arrow on Fire", lambda p: arrow_at(p, 115))
+    game.press("x", "a", "s", "d")
+    game.wait_for("the key configuration menu again", lambda p: arrow_at(p, 35) and not white_row(p, 22, 175))
+    game.press("Escape")
+    game.wait_for("the main menu on キーコンフィグ", lambda p: main_menu_shown(p, 3))
+    game.press("Down")                         # wraps to 練習
+    game.press("Return")
+    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
+    game.press("Return")
+    game.wait_for("the practice match", in_match)
+    game.press("space")                        # no longer bound
+    time.sleep(0.5)
+    game.press("x")
+    time.sleep(1.0)
+    game.picture("fired_with_x")
+    game.press("Escape")
+    game.wait_for("the practice menu again", lambda p: arrow_at(p, 325) and not in_match(p))
+    game.press("Up", "Up", "Return")
+    game.wait_for("the save picker", lambda p: slot_box(p, 0))
+    game.press("Return")
+    game.wait_for("the practice menu after saving", lambda p: arrow_at(p, 275))
+    stream = stream_of_practice(game.read_data("plac084_00.rpy"))
+    check(runs_of(stream, FIRE) == 1, f"{runs_of(stream, FIRE)} shots in the stream, not the one of X")
+    game.close_window()
+    leave_and_check_exit(game, "closing the window in the practice menu")
+    profile = game.read_data("player.dat")
+    check(profile_field(profile, 117 + 4 * FIRE) == KEY_X, "the profile does not bind Fire to X")
+    check(profile_field(profile, 117) == 0xCD, "MoveRight lost its key")
+
+
+def practice_match_until(game):
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Return")
+    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
+    game.press("Return")
+    game.wait_for("the practice match", in_match)
+    game.hold(["Left"], 0.3)
+
+
+def profile_written_once(game):
+    """The game writes the profile at exit only: it appears after the end and holds the defaults."""
+    profile = game.read_data("player.dat")
+    check(profile == default_profile(), "profile at exit does not hold the defaults")
+
+
+def close_in_match(game):
+    practice_match_until(game)
+    check(not os.path.exists(game.data("player.dat")), "the profile was written during the run")
+    game.close_window()
+    leave_and_check_exit(game, "closing the window in a match")
+    profile_written_once(game)
+
+
+def sigterm_in_match(game):
+    practice_match_until(game)
+    game.terminate()
+    leave_and_check_exit(game, "SIGTERM in a match")
+    profile_written_once(game)
+
+
+def name_entry_until(game):
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Return")
+    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
+    game.press("Down")
+    game.wait_for("the arrow on the name row", lambda p: arrow_at(p, 35))
+    game.press("Return", hold=0.3)
+    time.sleep(0.3)
+    game.type_text("ab")
+    game.picture("name_entry_open")
+
+
+def close_in_name_entry(game):
+    name_entry_until(game)
+    game.close_window()
+    leave_and_check_exit(game, "closing the window in the name entry")
+    profile = game.read_data("player.dat")
+    # Enter emptied the name before the entry opened; the entry left it so.
+    check(profile[0] == 0 and profile[1:13] == b"layer\0\0\0\0\0\0\0",
+          f"profile name bytes {profile[:13]!r}")
+    check(profile[13:] == default_profile()[13:], "the rest of the profile is not the defaults")
+
+
+def sigterm_in_name_entry(game):
+    name_entry_until(game)
+    game.terminate()
+    leave_and_check_exit(game, "SIGTERM in the name entry")
+    profile = game.read_data("player.dat")
+    check(profile[0] == 0 and profile[13:] == default_profile()[13:], f"profile {profile[:13]!r}")
+
+
+SCENARIOS = {f.__name__: f for f in (first_start, practice_round_trip, versus_round_trip, key_config,
+                                     close_in_match, sigterm_in_match, close_in_name_entry,
+                                     sigterm_in_name_entry)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("--close-tool", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    # CTest's timeout sends SIGTERM: end the game and Xvfb on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
+    env = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+    game = Game(args.game, args.assets, os.path.join(args.shots, args.scenario), args.close_tool, env)
+    try:
+        SCENARIOS[args.scenario](game)
+    except Failure as failure:
+        print(f"FAILED {args.scenario}: {failure}")
+        return 1
+    finally:
+        game.close()
+        print("screenshots in", os.path.join(args.shots, args.scenario))
+    print(f"passed {args.scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
