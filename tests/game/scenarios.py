@@ -15,6 +15,7 @@ import struct
 import sys
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 from harness import (CYAN, WHITE, Failure, Game, arrow_at, check, in_match, slot_box, title_present, white_row)
 
 # Key numbers the profile stores.

@@ -1,0 +1,162 @@
+// Golden frames: a scripted practice match and a scripted versus match are
+// run through the real scene rows and drawn by the SDL kit (dummy video
+// driver, software renderer); chosen frames must match the committed PNGs in
+// tests/fixtures/golden pixel for pixel.
+//
+// To regenerate the pictures on purpose (after a deliberate change to the
+// drawing, the art or the font), run from the build directory:
+//   ZP_UPDATE_GOLDEN=1 tests/golden_frames_test
+// and review the new files with git diff before committing them.
+// A mismatch writes the frame as drawn to <build>/golden_actual/ for review.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../support/temp_run_tree.h"
+#include "app/assets.h"
+#include "app/frame.h"
+#include "app/menus.h"
+#include "app/profile.h"
+#include "match/input_stream.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+#include "replay/replays.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keys held in a frame of the script.
+using Script = std::function<std::set<int>(int frame)>;
+
+constexpr int KeySpace = 0x39;
+constexpr int KeyH = 0x23, KeyG = 0x22, KeyC = 0x2E, KeyBackslash = 0x2B;
+
+bool updating() {
+    const char* v = std::getenv("ZP_UPDATE_GOLDEN");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+class GoldenFrames : public ::testing::Test {
+  protected:
+    TempRunTree tree;
+    std::vector<unsigned> screen = std::vector<unsigned>(ScreenWidth * ScreenHeight);
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        for (const char* folder : {"img", "sound", "bgm"})
+            fs::create_directory_symlink(fs::path(ZP_RUN_DIR) / folder, tree.root / folder);
+        // The start-up list as the game runs it, with no profile: the defaults.
+        ASSERT_EQ(ChangeWindowMode(1), 0);
+        ASSERT_EQ(InitializeLibrary(), 0);
+        SelectDrawTarget(TargetBackBuffer);
+        loadProfile();
+        loadAssets();
+        initGameState();
+        createColorsAndFonts();
+        ASSERT_TRUE(kitHasJapaneseFont());
+    }
+    void TearDown() override { ShutdownLibrary(); }
+
+    // Frames as the loop runs them, minus the clock: the keys read into hold
+    // counts, the scene row, the present. The FPS meter reads the clock, so
+    // it is left out. Chosen frames are compared after their scene row.
+    void play(const char* match, const Script& keys, int frames, const std::set<int>& chosen) {
+        for (int frame = 1; frame <= frames; frame++) {
+            ASSERT_EQ(ClearScreenToBackColor(), 0);
+            const std::set<int> down = keys(frame);
+            for (int k = 0; k < 256; k++) keyHold[k] = down.count(k) ? keyHold[k] + 1 : 0;
+            ASSERT_EQ(runSceneStep(), 0);
+            if (chosen.count(frame)) compare(std::string(match) + "_" + std::to_string(frame));
+            PresentScreen();
+            frameCounter++;
+        }
+    }
+
+    void compare(const std::string& name) {
+        ASSERT_TRUE(kitReadBackBuffer(screen.data()));
+        const fs::path golden = fs::path(ZP_GOLDEN_DIR) / (name + ".png");
+        if (updating()) {
+            fs::create_directories(golden.parent_path());
+            savePng(golden);
+            return;
+        }
+        SDL_Surface* loaded = IMG_Load(golden.c_str());
+        ASSERT_NE(loaded, nullptr) << golden << " is missing: see the top of this file to make it";
+        SDL_Surface* expected = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_EQ(expected->w, ScreenWidth);
+        ASSERT_EQ(expected->h, ScreenHeight);
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < ScreenHeight; y++) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(expected->pixels) + y * expected->pitch);
+            for (int x = 0; x < ScreenWidth; x++) {
+                if ((row[x] & 0xFFFFFF) == (screen[y * ScreenWidth + x] & 0xFFFFFF)) continue;
+                if (differing++ == 0) firstX = x, firstY = y;
+            }
+        }
+        SDL_FreeSurface(expected);
+        if (differing) {
+            const fs::path actual = fs::path(ZP_ACTUAL_DIR) / (name + ".png");
+            fs::create_directories(actual.parent_path());
+            savePng(actual);
+            ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+                          << "); drawn frame written to " << actual;
+        }
+    }
+
+    void savePng(const fs::path& path) {
+        // Opaque, whatever the back buffer's alpha holds.
+        for (unsigned& p : screen) p |= 0xFF000000u;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(screen.data(), ScreenWidth, ScreenHeight, 32,
+                                                            ScreenWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    }
+};
+
+// The practice player walks right, fires, walks down out of the way and
+// waits: the ぷに walks, its fuse runs down, it explodes and the blast burns out.
+TEST_F(GoldenFrames, PracticeMatch) {
+    snapshotPracticeSettings();
+    scene = PracticeMatch;
+    startMatch();
+    const Script keys = [](int frame) -> std::set<int> {
+        if (frame <= 24) return {KeyRight};
+        if (frame >= 30 && frame <= 32) return {KeySpace};
+        if (frame >= 40 && frame <= 70) return {KeyDown};
+        return {};
+    };
+    play("practice", keys, 420, {12, 60, 200, 330, 345, 360, 420});
+    EXPECT_EQ(scene, PracticeMatch);
+}
+
+// Both players walk towards each other and fire at once on one keyboard; both
+// ぷに walk on, explode and chain.
+TEST_F(GoldenFrames, VersusMatch) {
+    snapshotVersusSettings();
+    scene = VersusMatch;
+    startMatch();
+    const Script keys = [](int frame) -> std::set<int> {
+        if (frame <= 30) return {KeyH, KeyLeft};
+        if (frame >= 36 && frame <= 38) return {KeyC, KeyBackslash};
+        if (frame >= 45 && frame <= 140) return {KeyG, KeyUp};
+        return {};
+    };
+    play("versus", keys, 420, {20, 120, 330, 345, 360, 420});
+    EXPECT_EQ(scene, VersusMatch);
+}
+
+}  // namespace
