@@ -24,6 +24,9 @@ struct SdlKitState {
     SDL_Texture* lastPresented; // shown by the last PresentScreen
     SDL_Texture* entryPicture;  // scratch picture for the name entry
     unsigned char keyTable[SDL_NUM_SCANCODES];
+    // Keys that went down since the last GetAllKeyStates: a tap shorter
+    // than a frame still shows for one frame.
+    unsigned char tapped[SDL_NUM_SCANCODES];
     int blendAlpha;             // image opacity 0..255
 };
 

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -102,6 +103,7 @@ int InitializeLibrary() {
     // in the middle of a match. The name entry switches it on for itself.
     SDL_StopTextInput();
     buildKeyTable();
+    for (unsigned char& t : sdlKit.tapped) t = 0;
     sdlKit.closed = false;
     sdlKit.inactive = false;
     sdlKit.blendAlpha = 255;
@@ -139,6 +141,10 @@ static void handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdlKit.inactive = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sdlKit.inactive = false;
             break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                sdlKit.tapped[e.key.keysym.scancode] = 1;
+            break;
         case SDL_KEYMAPCHANGED:
             buildKeyTable();
             break;
@@ -172,12 +178,51 @@ int GetAllKeyStates(char* states256) {
     const Uint8* down = SDL_GetKeyboardState(&count);
     for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; sc++) {
         int code = sdlKit.keyTable[sc];
-        if (down[sc] && code != 0) states256[code] = 1;
+        if ((down[sc] || sdlKit.tapped[sc]) && code != 0) states256[code] = 1;
     }
+    for (unsigned char& t : sdlKit.tapped) t = 0;
     return 0;
 }
 
-int GetMillisecondCount(int) { return static_cast<int>(static_cast<Uint32>(SDL_GetTicks())); }
+struct ClockState {
+    bool started;
+    Uint64 base;      // performance counter at the first read
+    Uint64 frequency;
+    Uint32 last;      // the millisecond the last read returned
+    int repeats;      // reads in a row that have returned it
+};
+
+static ClockState clockState;
+
+static Uint64 clockTicks() { return SDL_GetPerformanceCounter() - clockState.base; }
+
+static Uint32 millisecondsOf(Uint64 ticks) { return static_cast<Uint32>(ticks * 1000 / clockState.frequency); }
+
+// The frame wait polls this clock for the last stretch of every frame. The
+// third read in a row within one millisecond is taken for such a poll: it
+// sleeps until the next millisecond begins and returns that one, so the
+// poll ends on its tick without holding a core. A single reread (a frame's
+// time stamp right after the previous frame's wait) is answered at once.
+int GetMillisecondCount(int) {
+    if (!clockState.started) {
+        clockState.frequency = SDL_GetPerformanceFrequency();
+        clockState.base = SDL_GetPerformanceCounter();
+        clockState.started = true;
+        clockState.repeats = 0;
+    }
+    Uint64 ticks = clockTicks();
+    Uint32 now = millisecondsOf(ticks);
+    if (clockState.repeats >= 2 && now == clockState.last) {
+        Uint64 nextTick = (static_cast<Uint64>(now) + 1) * clockState.frequency / 1000 + 1;
+        Uint64 ns = nextTick > ticks ? (nextTick - ticks) * 1000000000 / clockState.frequency : 0;
+        const timespec nap{0, static_cast<long>(ns < 1000000 ? ns : 1000000)};
+        nanosleep(&nap, nullptr);
+        now = millisecondsOf(clockTicks());
+    }
+    clockState.repeats = (clockState.repeats > 0 && now == clockState.last) ? clockState.repeats + 1 : 1;
+    clockState.last = now;
+    return static_cast<int>(now);
+}
 
 void WaitMilliseconds(int ms) {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));

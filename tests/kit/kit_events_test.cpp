@@ -31,6 +31,17 @@ TEST(KitStart, NoWindowFailsWithOneLineSayingWhy) {
     EXPECT_NE(ProcessMessage(), 0);
 }
 
+TEST(KitClock, APollNeverSeesOneMillisecondThreeTimes) {
+    // The frame wait polls the clock; the third read within a millisecond
+    // must wait for the next one instead of spinning.
+    for (int i = 0; i < 50; i++) {
+        int a = GetMillisecondCount(0), b = GetMillisecondCount(0), c = GetMillisecondCount(0);
+        EXPECT_FALSE(a == b && b == c) << a;
+        EXPECT_LE(a, b);
+        EXPECT_LE(b, c);
+    }
+}
+
 // Events pushed from a timer thread arrive while the kit is inside a call.
 struct EventScript {
     std::vector<SDL_Event> events;
@@ -87,6 +98,20 @@ TEST_F(KitEvents, ClosedWindowIsReportedFromThenOn) {
     EXPECT_NE(ProcessMessage(), 0);
     EXPECT_NE(ProcessMessage(), 0);
     EXPECT_NE(ClearScreenToBackColor(), 0);
+}
+
+TEST_F(KitEvents, KeyTappedWithinAFrameShowsInTheNextRead) {
+    // Down and up again before the frame reads the keyboard.
+    SDL_Event down = keyEvent(SDLK_a), right = keyEvent(SDLK_RIGHT);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&right);
+    ASSERT_EQ(ProcessMessage(), 0);
+    char keys[256];
+    GetAllKeyStates(keys);
+    for (int k = 0; k < 256; k++) EXPECT_EQ(keys[k], (k == 0x1E || k == KeyRight) ? 1 : 0) << k;
+    ProcessMessage();
+    GetAllKeyStates(keys);
+    EXPECT_EQ(keys[0x1E], 0) << "a tap shows once";
 }
 
 TEST_F(KitEvents, LostFocusHoldsTheGameUntilFocusReturns) {
