@@ -160,7 +160,11 @@ int ProcessMessage() {
     // In the background the game stands still: sleep in the event wait until
     // the focus comes back or the window goes.
     while (sdlKit.inactive && !sdlKit.closed) {
-        if (SDL_WaitEvent(&e)) handleEvent(e);
+        if (SDL_WaitEvent(&e)) {
+            handleEvent(e);
+        } else {
+            SDL_Delay(10);  // the wait failed: still do not spin
+        }
     }
     return sdlKit.closed ? -1 : 0;
 }

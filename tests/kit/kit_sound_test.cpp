@@ -1,7 +1,10 @@
 // Sounds on the mixer (the dummy audio driver under CTest): three channels
 // per sound taken in turn, halting, looping and missing files.
 #include <SDL_mixer.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -36,6 +39,58 @@ static void writeWav(const std::string& name, int milliseconds) {
     put32(samples * 2);
     for (uint32_t i = 0; i < samples; i++) put16((i / 50) % 2 ? 1000 : static_cast<uint16_t>(-1000));
     std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A mono 44.1 kHz Ogg Vorbis file of a 440 Hz tone.
+static void writeOgg(const std::string& name, int milliseconds) {
+    std::ofstream out(name, std::ios::binary);
+    vorbis_info info;
+    vorbis_info_init(&info);
+    ASSERT_EQ(vorbis_encode_init_vbr(&info, 1, 44100, 0.3f), 0);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    ogg_packet header, commentHeader, codeHeader;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentHeader);
+    ogg_stream_packetin(&stream, &codeHeader);
+    ogg_page page;
+    auto writePage = [&] {
+        out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+        out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+    };
+    while (ogg_stream_flush(&stream, &page)) writePage();
+    const int total = 44100 * milliseconds / 1000;
+    for (int done = 0; done <= total;) {
+        int n = std::min(1024, total - done);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, n);
+            for (int i = 0; i < n; i++) buffer[0][i] = 0.3f * std::sin(6.2831853f * 440.0f * float(done + i) / 44100.0f);
+        }
+        vorbis_analysis_wrote(&dsp, n);  // 0 marks the end
+        done += n > 0 ? n : 1;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page)) writePage();
+            }
+        }
+    }
+    while (ogg_stream_flush(&stream, &page)) writePage();
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
 }
 
 static std::vector<int> finishedChannels;
@@ -102,6 +157,24 @@ TEST_F(KitSound, LoopPlaysOnUntilHaltedWhileBackgroundEnds) {
     EXPECT_EQ(IsSoundMemPlaying(loop), 1);
     HaltSoundMem(loop);
     EXPECT_EQ(IsSoundMemPlaying(loop), 0);
+}
+
+TEST_F(KitSound, OggVorbisIsDecodedWholeAtLoad) {
+    writeOgg("music.ogg", 500);
+    int h = LoadFileToSoundMem("music.ogg", 3, -1);
+    ASSERT_GT(h, 0);
+    StartSoundMem(h, PlayLoop, 1);
+    EXPECT_EQ(IsSoundMemPlaying(h), 1);
+    Mix_Chunk* chunk = Mix_GetChunk(kitSoundChannel(h, 0));
+    ASSERT_NE(chunk, nullptr);
+    // Half a second in the device's format, all of it in memory.
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    const double seconds =
+        double(chunk->alen) / (double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+    EXPECT_NEAR(seconds, 0.5, 0.02);
+    HaltSoundMem(h);
 }
 
 TEST_F(KitSound, MissingSoundFailsAndItsHandlePlaysNothing) {
