@@ -105,7 +105,8 @@ class Game:
         if profile is not None:
             with open(self.data("player.dat"), "wb") as f:
                 f.write(profile)
-        os.makedirs(shots, exist_ok=True)
+        shutil.rmtree(shots, ignore_errors=True)  # only this run's pictures
+        os.makedirs(shots)
         try:
             self._start_display()
             self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **(env_extra or {}))
@@ -242,6 +243,17 @@ def white_row(pic, x, y, width=80):
 def in_match(pic):
     """The match screen: the field background covers the picture."""
     return pic.non_black(32, 33, 608, 417) > 0.6
+
+
+def blast_visible(pic):
+    """Orange of a blast's markers and flames over a good part of the field."""
+    lit = 0
+    for y in range(33, 417, 2):
+        row = pic.rgb[3 * (y * pic.width + 32):3 * (y * pic.width + 608)]
+        for i in range(0, len(row), 6):
+            r, g, b = row[i], row[i + 1], row[i + 2]
+            lit += r >= 200 and 60 <= g <= 230 and b <= 90
+    return lit > 150
 
 
 def slot_box(pic, slot):

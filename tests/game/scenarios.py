@@ -16,7 +16,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from harness import (CYAN, WHITE, Failure, Game, arrow_at, check, in_match, slot_box, title_present, white_row)
+from harness import (CYAN, WHITE, Failure, Game, arrow_at, blast_visible, check, in_match, slot_box, title_present,
+                     white_row)
 
 # Key numbers the profile stores.
 KEY_X = 0x2D
@@ -77,6 +78,10 @@ def runs_of(stream, bit):
 
 MOVE_RIGHT, MOVE_LEFT, MOVE_DOWN, MOVE_UP, FIRE = range(5)
 
+# Typed through the name entry; Shift-JIS in the files, 12 bytes at most.
+TYPED_NAME = "zoroぷにabcdXY"
+NAME_KEPT = "zoroぷにabcd".encode("cp932")
+
 
 def main_menu_shown(pic, row=0):
     """The main menu's four rows and nothing below them, the arrow on the row."""
@@ -107,7 +112,7 @@ def first_start(game):
 
 
 def practice_round_trip(game):
-    """Speed and name changed, a match walked and fired, saved, loaded, watched."""
+    """Speed and a Japanese name changed, a match walked, fired and blasted, saved, loaded, watched."""
     game.wait_for("the main menu", main_menu_shown)
     game.press("Return")                       # 練習
     game.wait_for("the practice menu on START!", lambda p: arrow_at(p, 325), label="practice_menu")
@@ -117,7 +122,7 @@ def practice_round_trip(game):
     game.wait_for("the arrow on the name row", lambda p: arrow_at(p, 35))
     game.press("Return", hold=0.3)             # empties the name, then opens the entry
     time.sleep(0.3)
-    game.type_text("zoro")
+    game.type_text(TYPED_NAME)                 # two characters past the 12-byte limit
     game.press("Return")
     game.wait_for("the new name", lambda p: arrow_at(p, 35), label="name_entered")
     game.press("Up")                           # wraps to START!
@@ -127,10 +132,11 @@ def practice_round_trip(game):
     game.hold(["Right"], 0.5)
     game.press("space")
     game.hold(["Down"], 0.3)
-    time.sleep(2.0)
-    game.picture("puni_walking")
-    time.sleep(5.0)                            # the fuse runs out and the blast burns
-    game.picture("after_blast")
+    time.sleep(1.0)
+    pic = game.picture("puni_walking")
+    check(not blast_visible(pic), "a blast before the fuse ran out")
+    game.wait_for("the blast", blast_visible, timeout=15, label="blast")
+    time.sleep(3.0)                            # the blast burns out
     game.press("Escape")
     played = time.monotonic() - started
     game.wait_for("the practice menu again", lambda p: arrow_at(p, 325) and not in_match(p))
@@ -144,7 +150,7 @@ def practice_round_trip(game):
 
     replay = game.read_data("plac084_13.rpy")
     stream = stream_of_practice(replay)
-    check(replay[:5] == b"zoro\0", f"replay name {replay[:13]!r}")
+    check(replay[:13] == NAME_KEPT + b"\0", f"replay name {replay[:13]!r}")
     check(profile_field(replay, 13) == 7, "replay speed is not 7")
     frames = len(stream)
     check(0.5 * played * 59 < frames < 1.2 * played * 60 + 30,
@@ -170,7 +176,7 @@ def practice_round_trip(game):
     leave_and_check_exit(game, "ESC in the main menu")
     profile = game.read_data("player.dat")
     check(len(profile) == 213, f"profile is {len(profile)} bytes")
-    check(profile[:5] == b"zoro\0", f"profile name {profile[:13]!r}")
+    check(profile[:13] == NAME_KEPT + b"\0", f"profile name {profile[:13]!r}")
     check(profile_field(profile, 13) == 7, "profile speed is not 7")
 
 
@@ -186,10 +192,10 @@ def versus_round_trip(game):
     game.hold(["h", "Left"], 0.5)              # 1P right, 2P left, together
     game.hold(["c", "backslash"], 0.12)        # both fire
     game.hold(["g", "Up"], 0.3)
-    time.sleep(1.5)
+    time.sleep(1.0)
     game.picture("punis_walking")
-    time.sleep(5.0)
-    game.picture("after_blasts")
+    game.wait_for("the blasts", blast_visible, timeout=15, label="blasts")
+    time.sleep(3.0)
     game.press("Escape")
     played = time.monotonic() - started
     game.wait_for("the versus menu again", lambda p: arrow_at(p, 325, x=183) and not in_match(p))
