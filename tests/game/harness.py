@@ -199,6 +199,16 @@ class Game:
                 raise Failure(f"timed out waiting for {what}")
             time.sleep(0.1)
 
+    def focus_away(self):
+        """Gives the keyboard focus to the root window, as clicking elsewhere would."""
+        env = dict(os.environ, DISPLAY=self.display)
+        info = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True, timeout=20).stdout
+        self.xdo("windowfocus", info.split("Window id: ")[1].split()[0])
+
+    def cpu_seconds(self):
+        fields = open(f"/proc/{self.proc.pid}/stat").read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     # ---- ending ----
     def close_window(self):
         env = dict(os.environ, DISPLAY=self.display)

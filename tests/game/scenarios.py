@@ -297,6 +297,22 @@ def sigterm_in_match(game):
     profile_written_once(game)
 
 
+def background_stands_still(game):
+    """Without the focus a running match stands still without using the CPU; SIGTERM still ends it."""
+    practice_match_until(game)
+    game.focus_away()
+    time.sleep(0.5)
+    before = game.picture("background")
+    cpu = game.cpu_seconds()
+    time.sleep(3.0)
+    cpu = game.cpu_seconds() - cpu
+    check(cpu < 0.15, f"{cpu:.2f} s of CPU in 3 s in the background")
+    check(game.picture().rgb == before.rgb, "the picture changed in the background")
+    game.terminate()
+    leave_and_check_exit(game, "SIGTERM in the background")
+    profile_written_once(game)
+
+
 def name_entry_until(game):
     game.wait_for("the main menu", main_menu_shown)
     game.press("Return")
@@ -329,8 +345,8 @@ def sigterm_in_name_entry(game):
 
 
 SCENARIOS = {f.__name__: f for f in (first_start, practice_round_trip, versus_round_trip, key_config,
-                                     close_in_match, sigterm_in_match, close_in_name_entry,
-                                     sigterm_in_name_entry)}
+                                     close_in_match, sigterm_in_match, background_stands_still,
+                                     close_in_name_entry, sigterm_in_name_entry)}
 
 
 def main():
