@@ -221,8 +221,11 @@ def versus_round_trip(game):
     game.wait_for("the load picker on slot 99", lambda p: slot_box(p, 99))
     game.press("Return")
     game.wait_for("the replay", in_match, label="replay")
+    watched = time.monotonic()
     game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, 99) and not in_match(p),
                   timeout=frames / 30 + 30, label="replay_ended")
+    watched = time.monotonic() - watched
+    check(watched > 0.6 * frames / 60, f"a replay of {frames} frames ended after {watched:.1f} s")
     game.terminate()
     leave_and_check_exit(game, "SIGTERM in the load picker")
 
