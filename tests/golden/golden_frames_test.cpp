@@ -127,8 +127,9 @@ class GoldenFrames : public ::testing::Test {
     }
 };
 
-// The practice player walks right, fires, walks down out of the way and
-// waits: the ぷに walks, its fuse runs down, it explodes and the blast burns out.
+// The practice player walks right, fires, steps back left and waits in the
+// ぷに's row: the ぷに walks, its fuse runs down, it explodes, the blast knocks
+// the player down (a line in the hit log) and burns out, and the player revives.
 TEST_F(GoldenFrames, PracticeMatch) {
     snapshotPracticeSettings();
     scene = PracticeMatch;
@@ -136,10 +137,10 @@ TEST_F(GoldenFrames, PracticeMatch) {
     const Script keys = [](int frame) -> std::set<int> {
         if (frame <= 24) return {KeyRight};
         if (frame >= 30 && frame <= 32) return {KeySpace};
-        if (frame >= 40 && frame <= 70) return {KeyDown};
+        if (frame >= 40 && frame <= 44) return {KeyLeft};
         return {};
     };
-    play("practice", keys, 420, {12, 60, 200, 330, 345, 360, 420});
+    play("practice", keys, 480, {12, 60, 200, 330, 345, 360, 420, 480});
     EXPECT_EQ(scene, PracticeMatch);
 }
 
