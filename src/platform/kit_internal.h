@@ -1,4 +1,4 @@
-// Inside the SDL kit: the records its files share, and the pure pieces
+// Inside the SDL kit: the records its files share, and the pure functions
 // (text conversion, key numbering, the name entry's editing rules) that the
 // kit tests exercise without a window.
 #pragma once

@@ -200,7 +200,7 @@ static ClockState clockState;
 
 static Uint64 clockTicks() { return SDL_GetPerformanceCounter() - clockState.base; }
 
-static Uint32 millisecondsOf(Uint64 ticks) { return static_cast<Uint32>(ticks * 1000 / clockState.frequency); }
+static Uint64 millisecondsOf(Uint64 ticks) { return ticks * 1000 / clockState.frequency; }
 
 // The frame wait polls this clock for the last stretch of every frame. The
 // third read in a row within one millisecond is taken for such a poll: it
@@ -215,13 +215,14 @@ int GetMillisecondCount(int) {
         clockState.repeats = 0;
     }
     Uint64 ticks = clockTicks();
-    Uint32 now = millisecondsOf(ticks);
+    Uint64 ms = millisecondsOf(ticks);
+    Uint32 now = static_cast<Uint32>(ms);
     if (clockState.repeats >= 2 && now == clockState.last) {
-        Uint64 nextTick = (static_cast<Uint64>(now) + 1) * clockState.frequency / 1000 + 1;
+        Uint64 nextTick = (ms + 1) * clockState.frequency / 1000 + 1;
         Uint64 ns = nextTick > ticks ? (nextTick - ticks) * 1000000000 / clockState.frequency : 0;
         const timespec nap{0, static_cast<long>(ns < 1000000 ? ns : 1000000)};
         nanosleep(&nap, nullptr);
-        now = millisecondsOf(clockTicks());
+        now = static_cast<Uint32>(millisecondsOf(clockTicks()));
     }
     clockState.repeats = (clockState.repeats > 0 && now == clockState.last) ? clockState.repeats + 1 : 1;
     clockState.last = now;

@@ -1,4 +1,4 @@
-// The kit's pure pieces: Shift-JIS conversion, key numbering and the name
+// The kit's pure functions: Shift-JIS conversion, key numbering and the name
 // entry's editing rules. No window is needed.
 #include <gtest/gtest.h>
 
