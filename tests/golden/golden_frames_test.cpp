@@ -26,6 +26,7 @@
 #include "app/menus.h"
 #include "app/profile.h"
 #include "match/input_stream.h"
+#include "match/players.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "replay/replays.h"
@@ -38,6 +39,7 @@ namespace {
 using Script = std::function<std::set<int>(int frame)>;
 
 constexpr int KeySpace = 0x39;
+constexpr int KeyA = 0x1E, KeyS = 0x1F, KeyD = 0x20;
 constexpr int KeyH = 0x23, KeyG = 0x22, KeyC = 0x2E, KeyBackslash = 0x2B;
 
 bool updating() {
@@ -141,6 +143,31 @@ TEST_F(GoldenFrames, PracticeMatch) {
         return {};
     };
     play("practice", keys, 480, {12, 60, 200, 330, 345, 360, 420, 480});
+    EXPECT_EQ(scene, PracticeMatch);
+}
+
+// The item slots in turn, each once the last effect has run out: the rocket
+// and a shot under it, the brothers and the two ぷに of their shot, whose
+// blasts knock the player down, then after the revival the cloak while walking.
+TEST_F(GoldenFrames, PracticeItems) {
+    practiceSettings.items[0] = ItemRocket;
+    practiceSettings.items[1] = ItemBrother;
+    practiceSettings.items[2] = ItemInvisible;
+    snapshotPracticeSettings();
+    scene = PracticeMatch;
+    startMatch();
+    const Script keys = [](int frame) -> std::set<int> {
+        if (frame >= 5 && frame <= 7) return {KeyA};
+        if (frame >= 14 && frame <= 16) return {KeySpace};
+        if (frame >= 20 && frame <= 60) return {KeyDown};
+        if (frame >= 310 && frame <= 312) return {KeyS};
+        if (frame >= 318 && frame <= 320) return {KeyRight};
+        if (frame >= 322 && frame <= 324) return {KeySpace};
+        if (frame >= 700 && frame <= 702) return {KeyD};
+        if (frame >= 705 && frame <= 745) return {KeyRight};
+        return {};
+    };
+    play("items", keys, 750, {9, 18, 313, 330, 618, 703, 730});
     EXPECT_EQ(scene, PracticeMatch);
 }
 
