@@ -19,6 +19,10 @@ class KitTest : public ::testing::Test {
     std::vector<unsigned> screen = std::vector<unsigned>(ScreenWidth * ScreenHeight);
 
     void SetUp() override {
+        // Headless and silent, whatever the machine offers.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
         ASSERT_EQ(ChangeWindowMode(1), 0);
         ASSERT_EQ(InitializeLibrary(), 0);
         SelectDrawTarget(TargetBackBuffer);
