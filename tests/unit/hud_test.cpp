@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,28 +8,10 @@
 #include "match/bombs.h"
 #include "match/drawing.h"
 #include "match/players.h"
+#include "drawn_images.h"
 #include "recording_kit.h"
 
 namespace {
-
-std::map<int, std::string> handleNames;
-
-void nameSheet(int* sheet, int size, int base, const char* name) {
-    for (int i = 0; i < size; i++) {
-        sheet[i] = base + i;
-        handleNames[base + i] = name + std::to_string(i);
-    }
-}
-
-std::vector<std::string> drawn() {
-    std::vector<std::string> out;
-    for (const KitCall& c : callsTo("DrawGraphAt")) {
-        auto it = handleNames.find(c.args[2]);
-        std::string name = it == handleNames.end() ? "?" + std::to_string(c.args[2]) : it->second;
-        out.push_back(name + "@" + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]));
-    }
-    return out;
-}
 
 // The power ring of the practice HUD as eight marks, dot 0 first: '.' not
 // drawn, 'F' filled, 'U' unavailable, 'X' unavailable drawn over filled,
