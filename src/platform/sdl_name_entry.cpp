@@ -154,7 +154,9 @@ int InputStringModal(int x, int y, int byteLimit, char* buffer, int) {
             if (key == SDLK_BACKSPACE) {
                 nameEntryBackspace(entry);
                 dirty = true;
-            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !e.key.repeat) {
+                // The Enter that opened the entry may still be held: its
+                // auto-repeat is no press and must not end an untyped entry.
                 nameEntryFinish(entry, buffer);
                 result = 0;
                 break;

@@ -175,3 +175,17 @@ TEST_F(KitEvents, ClosingDuringTheEntryLeavesTheBufferAlone) {
     EXPECT_NE(ProcessMessage(), 0);
     EXPECT_NE(ClearScreenToBackColor(), 0);
 }
+
+TEST_F(KitEvents, HeldEnterRepeatingDoesNotEndTheEntry) {
+    // The entry opens while the menu's Enter is still down; the keyboard's
+    // auto-repeat of that Enter must not end it with nothing typed.
+    PresentScreen();
+    SDL_Event repeated = keyEvent(SDLK_RETURN);
+    repeated.key.repeat = 1;
+    EventScript script;
+    script.events = {repeated, repeated, textEvent(u8"zp"), keyEvent(SDLK_RETURN)};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    char name[13] = "player";
+    EXPECT_EQ(InputStringModal(100, 35, 12, name, 0), 0);
+    EXPECT_EQ(std::string(name), "zp");
+}
