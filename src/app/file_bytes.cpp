@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -36,13 +37,21 @@ static bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
 }
 
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length) {
+    // A file the player made read-only stays as it is, and a replaced file
+    // keeps its permissions: the rename alone would ignore both.
+    struct stat old;
+    const bool exists = ::stat(path, &old) == 0;
+    if (exists && ::access(path, W_OK) != 0) {
+        std::fprintf(stderr, "could not save %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
     std::string temp = std::string(path) + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         std::fprintf(stderr, "could not save %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes, length) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

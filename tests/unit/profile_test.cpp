@@ -245,3 +245,14 @@ TEST_F(Profile, MissingDataFolderGivesDefaultsAndSavesNothing) {
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
     EXPECT_FALSE(std::filesystem::exists(tree.root / "data"));
 }
+
+TEST_F(Profile, SavingOverAProfileKeepsItsPermissions) {
+    namespace fs = std::filesystem;
+    tree.writeData("player.dat", sampleProfile());
+    fs::permissions(tree.data("player.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    loadProfile();
+    practiceSettings.speed = 1;
+    saveProfile();
+    EXPECT_EQ(le32At(tree.readData("player.dat"), 13), 1);
+    EXPECT_EQ(fs::status(tree.data("player.dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
