@@ -200,7 +200,17 @@ static ClockState clockState;
 
 static Uint64 clockTicks() { return SDL_GetPerformanceCounter() - clockState.base; }
 
-static Uint64 millisecondsOf(Uint64 ticks) { return ticks * 1000 / clockState.frequency; }
+// Whole seconds apart from the rest, so that neither conversion overflows
+// however long the game runs.
+static Uint64 millisecondsOf(Uint64 ticks) {
+    const Uint64 f = clockState.frequency;
+    return ticks / f * 1000 + ticks % f * 1000 / f;
+}
+
+static Uint64 ticksOf(Uint64 ms) {
+    const Uint64 f = clockState.frequency;
+    return ms / 1000 * f + ms % 1000 * f / 1000;
+}
 
 // The frame wait polls this clock for the last stretch of every frame. The
 // third read in a row within one millisecond is taken for such a poll: it
@@ -218,7 +228,7 @@ int GetMillisecondCount(int) {
     Uint64 ms = millisecondsOf(ticks);
     Uint32 now = static_cast<Uint32>(ms);
     if (clockState.repeats >= 2 && now == clockState.last) {
-        Uint64 nextTick = (ms + 1) * clockState.frequency / 1000 + 1;
+        Uint64 nextTick = ticksOf(ms + 1) + 1;
         Uint64 ns = nextTick > ticks ? (nextTick - ticks) * 1000000000 / clockState.frequency : 0;
         const timespec nap{0, static_cast<long>(ns < 1000000 ? ns : 1000000)};
         nanosleep(&nap, nullptr);
