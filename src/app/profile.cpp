@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/file_bytes.h"
 
 PracticeSettings practiceSettings;
 VersusSettings versusSettings;
@@ -32,7 +31,7 @@ void endNameWithin(char* name, int size) {
     if (std::memchr(name, 0, size) == nullptr) name[size - 1] = 0;
 }
 
-void clampPracticeSettings(PracticeSettings* s) {
+static void clampPracticeSettings(PracticeSettings* s) {
     endNameWithin(s->name, NameSize);
     s->power = clampRange(s->power, 0, 20);
     s->count = clampRange(s->count, 0, 50);
@@ -43,12 +42,33 @@ void clampPracticeSettings(PracticeSettings* s) {
     for (int& item : s->items) item = clampRange(item, 0, 4);
 }
 
-void clampVersusSide(VersusSettings* s, int side) {
+static void clampVersusSide(VersusSettings* s, int side) {
     endNameWithin(s->name[side], NameSize);
     s->character[side] = clampRange(s->character[side], 0, 6);
     s->puniKind[side] = clampRange(s->puniKind[side], 0, 2);
     for (int& item : s->items[side]) item = clampRange(item, 0, 4);
     if (s->fullPower[side] > 1) s->fullPower[side] = 1;
+}
+
+void readPracticeRecord(std::FILE* file, PracticeSettings* s) {
+    readField(file, s->name, NameSize);
+    readField(file, &s->speed, 4);
+    readField(file, &s->count, 4);
+    readField(file, &s->power, 4);
+    readField(file, &s->puniSpeed, 4);
+    readField(file, &s->puniStage, 4);
+    readField(file, &s->fireInterval, 4);
+    readField(file, s->items, 12);
+    clampPracticeSettings(s);
+}
+
+void readVersusSide(std::FILE* file, VersusSettings* s, int side) {
+    readField(file, s->name[side], NameSize);
+    readField(file, &s->character[side], 4);
+    readField(file, &s->puniKind[side], 4);
+    readField(file, s->items[side], 12);
+    readField(file, &s->fullPower[side], 1);
+    clampVersusSide(s, side);
 }
 
 static void clampKeys(KeyBindingSet* set) {
@@ -87,31 +107,12 @@ void loadProfile() {
         setDefaults();
         return;
     }
-    PracticeSettings* p = &practiceSettings;
-    readField(file, p->name, NameSize);
-    readField(file, &p->speed, 4);
-    readField(file, &p->count, 4);
-    readField(file, &p->power, 4);
-    readField(file, &p->puniSpeed, 4);
-    readField(file, &p->puniStage, 4);
-    readField(file, &p->fireInterval, 4);
-    readField(file, p->items, 12);
-    VersusSettings* v = &versusSettings;
-    for (int side = 0; side < 2; side++) {
-        readField(file, v->name[side], NameSize);
-        readField(file, &v->character[side], 4);
-        readField(file, &v->puniKind[side], 4);
-        readField(file, v->items[side], 12);
-        readField(file, &v->fullPower[side], 1);
-    }
+    readPracticeRecord(file, &practiceSettings);
+    for (int side = 0; side < 2; side++) readVersusSide(file, &versusSettings, side);
     readField(file, keyBindPractice.key, 32);
     readField(file, keyBindVersus1P.key, 32);
     readField(file, keyBindVersus2P.key, 32);
     std::fclose(file);
-
-    clampPracticeSettings(p);
-    clampVersusSide(v, 0);
-    clampVersusSide(v, 1);
     clampKeys(&keyBindPractice);
     clampKeys(&keyBindVersus1P);
     clampKeys(&keyBindVersus2P);
@@ -120,23 +121,8 @@ void loadProfile() {
 void saveProfile() {
     unsigned char bytes[ProfileSize];
     ByteSink sink = {bytes, sizeof bytes, 0};
-    const PracticeSettings* p = &practiceSettings;
-    writeField(&sink, p->name, NameSize);
-    writeField(&sink, &p->speed, 4);
-    writeField(&sink, &p->count, 4);
-    writeField(&sink, &p->power, 4);
-    writeField(&sink, &p->puniSpeed, 4);
-    writeField(&sink, &p->puniStage, 4);
-    writeField(&sink, &p->fireInterval, 4);
-    writeField(&sink, p->items, 12);
-    const VersusSettings* v = &versusSettings;
-    for (int side = 0; side < 2; side++) {
-        writeField(&sink, v->name[side], NameSize);
-        writeField(&sink, &v->character[side], 4);
-        writeField(&sink, &v->puniKind[side], 4);
-        writeField(&sink, v->items[side], 12);
-        writeField(&sink, &v->fullPower[side], 1);
-    }
+    writePracticeRecord(&sink, practiceSettings);
+    for (int side = 0; side < 2; side++) writeVersusSide(&sink, versusSettings, side);
     writeField(&sink, keyBindPractice.key, 32);
     writeField(&sink, keyBindVersus1P.key, 32);
     writeField(&sink, keyBindVersus2P.key, 32);

@@ -70,15 +70,7 @@ void savePracticeReplay(int slot) {
     char path[32];
     if (!formReplayPath(path, PracticePattern, slot)) return;
     ByteSink sink = {fileBytes, sizeof fileBytes, 0};
-    const PracticeReplayHeader* h = &practiceReplayHeader;
-    writeField(&sink, h->name, NameSize);
-    writeField(&sink, &h->speed, 4);
-    writeField(&sink, &h->count, 4);
-    writeField(&sink, &h->power, 4);
-    writeField(&sink, &h->puniSpeed, 4);
-    writeField(&sink, &h->puniStage, 4);
-    writeField(&sink, &h->fireInterval, 4);
-    writeField(&sink, h->items, 12);
+    writePracticeRecord(&sink, practiceReplayHeader);
     writePracticeStream(&sink);
     saveFileWhole(path, fileBytes, sink.length);
 }
@@ -87,14 +79,7 @@ void saveVersusReplay(int slot) {
     char path[32];
     if (!formReplayPath(path, VersusPattern, slot)) return;
     ByteSink sink = {fileBytes, sizeof fileBytes, 0};
-    const VersusReplayHeader* h = &versusReplayHeader;
-    for (int side = 0; side < 2; side++) {
-        writeField(&sink, h->name[side], NameSize);
-        writeField(&sink, &h->character[side], 4);
-        writeField(&sink, &h->puniKind[side], 4);
-        writeField(&sink, h->items[side], 12);
-        writeField(&sink, &h->fullPower[side], 1);
-    }
+    for (int side = 0; side < 2; side++) writeVersusSide(&sink, versusReplayHeader, side);
     writeVersusStream(&sink);
     saveFileWhole(path, fileBytes, sink.length);
 }
@@ -118,15 +103,7 @@ int loadPracticeReplay(int slot) {
     s.fireInterval = p->fireInterval;
     std::memcpy(s.items, p->items, sizeof s.items);
 
-    readField(file, s.name, NameSize);
-    readField(file, &s.speed, 4);
-    readField(file, &s.count, 4);
-    readField(file, &s.power, 4);
-    readField(file, &s.puniSpeed, 4);
-    readField(file, &s.puniStage, 4);
-    readField(file, &s.fireInterval, 4);
-    readField(file, s.items, 12);
-    clampPracticeSettings(&s);
+    readPracticeRecord(file, &s);
 
     std::memcpy(p->name, s.name, NameSize);
     p->speedMax = p->speedLevel = s.speed;
@@ -158,12 +135,7 @@ int loadVersusReplay(int slot) {
         std::memcpy(s.items[side], p->items, sizeof s.items[side]);
         s.fullPower[side] = p->fullPower;
 
-        readField(file, s.name[side], NameSize);
-        readField(file, &s.character[side], 4);
-        readField(file, &s.puniKind[side], 4);
-        readField(file, s.items[side], 12);
-        readField(file, &s.fullPower[side], 1);
-        clampVersusSide(&s, side);
+        readVersusSide(file, &s, side);
 
         std::memcpy(p->name, s.name[side], NameSize);
         p->character = s.character[side];
