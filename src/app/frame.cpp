@@ -32,6 +32,11 @@ bool menuKeyActs(int keyCode) {
     return h == 1 || (h > 18 && h % 4 == 0);
 }
 
+int wrapStep(int value, int low, int high, int direction) {
+    if (direction > 0) return value == high ? low : value + 1;
+    return value == low ? high : value - 1;
+}
+
 void readKeyboard() {
     char states[256];
     GetAllKeyStates(states);

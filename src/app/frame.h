@@ -38,3 +38,5 @@ void waitFrame(int stamp);
 
 // The menu-key repeat rule: acts at hold count 1, then every fourth frame from the 20th.
 bool menuKeyActs(int keyCode);
+// A menu value one step up (direction +1) or down (-1), wrapping at low and high.
+int wrapStep(int value, int low, int high, int direction);

@@ -12,15 +12,10 @@ static const int practiceRowY[13] = {35, 65, 85, 105, 135, 155, 175, 205, 225, 2
 static const int practiceRowCount = 13;
 static const int practiceStartRow = 12;
 
-static int stepUp(int value, int low, int high) { return value == high ? low : value + 1; }
-static int stepDown(int value, int low, int high) { return value == low ? high : value - 1; }
-
 // dir is +1 for the right arrow, -1 for the left; rows without a field ignore it.
 static void changePracticeField(int row, int dir) {
     PracticeSettings& s = practiceSettings;
-    auto step = [dir](int value, int low, int high) {
-        return dir > 0 ? stepUp(value, low, high) : stepDown(value, low, high);
-    };
+    auto step = [dir](int value, int low, int high) { return wrapStep(value, low, high, dir); };
     switch (row) {
         case 1: s.speed = step(s.speed, 0, 50); break;
         case 2: s.power = step(s.power, 0, 20); break;
@@ -47,8 +42,8 @@ void resetPracticeMenu() { practiceSettings.cursor = practiceStartRow; }
 
 void updatePracticeMenu() {
     int& cursor = practiceSettings.cursor;
-    if (menuKeyActs(KeyDown)) cursor = cursor >= practiceRowCount - 1 ? 0 : cursor + 1;
-    if (menuKeyActs(KeyUp)) cursor = cursor <= 0 ? practiceRowCount - 1 : cursor - 1;
+    if (menuKeyActs(KeyDown)) cursor = wrapStep(cursor, 0, practiceRowCount - 1, +1);
+    if (menuKeyActs(KeyUp)) cursor = wrapStep(cursor, 0, practiceRowCount - 1, -1);
     if (menuKeyActs(KeyRight)) changePracticeField(cursor, +1);
     if (menuKeyActs(KeyLeft)) changePracticeField(cursor, -1);
     if (keyHold[KeyEnter] == 1) {

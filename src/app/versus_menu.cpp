@@ -18,17 +18,12 @@ static const int sideX[2] = {22, 362};
 static const int commonRowY[3] = {270, 290, 325};
 static const int commonX = 200;
 
-static int stepUp(int value, int low, int high) { return value == high ? low : value + 1; }
-static int stepDown(int value, int low, int high) { return value == low ? high : value - 1; }
-
 // dir is +1 for the right arrow, -1 for the left; rows without a field ignore it.
 static void changeVersusField(int row, int dir) {
     if (row < 0 || row >= 2 * sideRows) return;
     int side = row / sideRows;
     VersusSettings& s = versusSettings;
-    auto step = [dir](int value, int low, int high) {
-        return dir > 0 ? stepUp(value, low, high) : stepDown(value, low, high);
-    };
+    auto step = [dir](int value, int low, int high) { return wrapStep(value, low, high, dir); };
     switch (row % sideRows) {
         case 1: s.character[side] = step(s.character[side], 0, 6); break;
         case 2: s.puniKind[side] = step(s.puniKind[side], 0, 2); break;
@@ -58,8 +53,8 @@ void resetVersusMenu() { versusSettings.cursor = versusStartRow; }
 
 void updateVersusMenu() {
     int& cursor = versusSettings.cursor;
-    if (menuKeyActs(KeyDown)) cursor = cursor >= versusRowCount - 1 ? 0 : cursor + 1;
-    if (menuKeyActs(KeyUp)) cursor = cursor <= 0 ? versusRowCount - 1 : cursor - 1;
+    if (menuKeyActs(KeyDown)) cursor = wrapStep(cursor, 0, versusRowCount - 1, +1);
+    if (menuKeyActs(KeyUp)) cursor = wrapStep(cursor, 0, versusRowCount - 1, -1);
     if (menuKeyActs(KeyRight)) changeVersusField(cursor, +1);
     if (menuKeyActs(KeyLeft)) changeVersusField(cursor, -1);
     if (keyHold[KeyEnter] == 1) {
