@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +26,10 @@
 #include "app/frame.h"
 #include "app/menus.h"
 #include "app/profile.h"
+#include "match/drawing.h"
 #include "match/input_stream.h"
 #include "match/players.h"
+#include "match/puni.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "replay/replays.h"
@@ -185,6 +188,95 @@ TEST_F(GoldenFrames, VersusMatch) {
     };
     play("versus", keys, 420, {20, 120, 330, 345, 360, 420});
     EXPECT_EQ(scene, VersusMatch);
+}
+
+// What one drawing adds to the practice background: the box around every
+// pixel it changed, and how many it changed.
+struct Footprint {
+    int left = ScreenWidth, top = ScreenHeight, right = -1, bottom = -1, pixels = 0;
+    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+class FieldPlacement : public GoldenFrames {
+  protected:
+    std::vector<unsigned> background = std::vector<unsigned>(ScreenWidth * ScreenHeight);
+
+    void SetUp() override {
+        GoldenFrames::SetUp();
+        practiceSettings.name[0] = '\0';  // no label under the player
+        scene = PracticeMatch;
+        startMatch();
+        ClearScreenToBackColor();
+        drawPracticeHud();
+        ASSERT_TRUE(kitReadBackBuffer(background.data()));
+    }
+    void TearDown() override {
+        clearPunis();
+        GoldenFrames::TearDown();
+    }
+
+    Footprint footprint(const std::function<void()>& draw) {
+        ClearScreenToBackColor();
+        drawPracticeHud();
+        draw();
+        EXPECT_TRUE(kitReadBackBuffer(screen.data()));
+        Footprint f;
+        for (int y = 0; y < ScreenHeight; y++)
+            for (int x = 0; x < ScreenWidth; x++) {
+                if ((screen[y * ScreenWidth + x] & 0xFFFFFF) == (background[y * ScreenWidth + x] & 0xFFFFFF)) continue;
+                f.left = std::min(f.left, x), f.right = std::max(f.right, x);
+                f.top = std::min(f.top, y), f.bottom = std::max(f.bottom, y);
+                f.pixels++;
+            }
+        return f;
+    }
+};
+
+// A cell's centre on screen; the field's top-left cell starts at (32, 33).
+constexpr int cellCentreX(int column) { return 32 * column + 48; }
+constexpr int cellCentreY(int row) { return 32 * row + 49; }
+
+TEST_F(FieldPlacement, PlayerAndPuniStandInTheirCells) {
+    // The background is drawn: the field is not black.
+    EXPECT_NE(background[100 * ScreenWidth + 100] & 0xFFFFFF, 0u);
+
+    struct Case {
+        const char* what;
+        int column, row;
+        bool puni;
+        int width, height, dx, dy;  // the frame and its offset from the anchor
+    } cases[] = {
+        {"standing player", 5, 4, false, 36, 50, -2, -18},
+        {"ぷに", 10, 7, true, 40, 40, 0, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int posX = 320 * c.column, posY = 320 * c.row;
+        Footprint f = footprint([&] {
+            if (c.puni) {
+                Puni* puni = static_cast<Puni*>(allocateNode(sizeof(Puni)));
+                std::memset(puni, 0, sizeof *puni);
+                puni->posX = posX, puni->posY = posY, puni->fuse = 599, puni->owner = 0;
+                puni->prev = &puniList, puni->next = puniList.next;
+                puniList.next->prev = puni, puniList.next = puni;
+                drawPunisUpTo(1, 3521);
+                clearPunis();
+            } else {
+                players[0].posX = posX, players[0].posY = posY;
+                drawPlayer(0);
+            }
+        });
+        const int x0 = (posX + 320) / 10, y0 = (posY + 305) / 10;
+        EXPECT_GT(f.pixels, 100);
+        // Everything drawn lies inside the frame's rectangle...
+        EXPECT_GE(f.left, x0 + c.dx);
+        EXPECT_GE(f.top, y0 + c.dy);
+        EXPECT_LT(f.right, x0 + c.dx + c.width);
+        EXPECT_LT(f.bottom, y0 + c.dy + c.height);
+        // ...and the piece covers the centre of its cell.
+        EXPECT_TRUE(f.holds(cellCentreX(c.column), cellCentreY(c.row)))
+            << f.left << "," << f.top << " - " << f.right << "," << f.bottom;
+    }
 }
 
 }  // namespace
