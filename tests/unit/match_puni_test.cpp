@@ -267,3 +267,11 @@ TEST_F(PuniTest, SortIsStableOnEqualDepth) {
     EXPECT_EQ(puniList.next, &puniList);
     EXPECT_EQ(puniList.prev, &puniList);
 }
+
+// Under AddressSanitizer a failed malloc would abort instead of returning
+// null; let it return null so the game's own answer can be seen.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+TEST(PuniNodes, AllocationThatFailsEndsTheProcessWithCodeOne) {
+    EXPECT_EXIT(allocateNode(static_cast<unsigned long>(-1) / 2), testing::ExitedWithCode(1), "");
+}
