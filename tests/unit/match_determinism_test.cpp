@@ -23,38 +23,6 @@ struct KeyScript {
     int left;
 };
 
-struct Hash {
-    uint64_t value = 1469598103934665603ULL;
-    void add(int v) {
-        for (int i = 0; i < 4; i++) {
-            value ^= static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-            value *= 1099511628211ULL;
-        }
-    }
-};
-
-uint64_t matchStateHash() {
-    Hash h;
-    for (const Player& p : players) {
-        for (int v : {p.cellX, p.cellY, p.posX, p.posY, p.moveSpeed, p.facing, p.speedLevel, p.countLevel,
-                      p.powerLevel, p.speedMax, p.countMax, p.powerMax, p.fireCooldown, p.puniOut, p.puniSpeed,
-                      p.puniStage, p.fireInterval, int{p.alive}, p.puniKind, p.items[0], p.items[1], p.items[2],
-                      p.effect, p.effectTimer, p.nameWidth, p.anim, p.animFrame, p.character, int{p.fullPower}})
-            h.add(v);
-        for (char c : p.name) h.add(c);
-    }
-    for (const Puni* q = puniList.next; q != &puniList; q = q->next)
-        for (int v : {q->frontCellX, q->frontCellY, q->cellX, q->cellY, q->posX, q->posY, q->speed, q->fuse,
-                      q->facing, q->direction, q->range, q->owner})
-            h.add(v);
-    h.add(-1);
-    for (const Bomb* b = bombList.next; b != &bombList; b = b->next)
-        for (int v : {b->cellX, b->cellY, b->range, b->age}) h.add(v);
-    for (const auto& line : hitLog)
-        for (const char* c = line; *c; c++) h.add(*c);
-    return h.value;
-}
-
 // A ぷに left at fuse 0 inside a blast's deadly cells was set off by it: the
 // chain test ran before this frame's ageing, so it saw each age one lower.
 int chainSetPunis() {
@@ -128,7 +96,7 @@ TEST(MatchDeterminism, VersusReplayRepeatsTheLiveMatchFrameByFrame) {
         const int effects[2] = {players[0].effect, players[1].effect};
         readKeyboard();
         runSceneStep();
-        live.push_back(matchStateHash());
+        live.push_back(matchStateHash(2));
 
         for (const Bomb* b = bombList.next; b != &bombList; b = b->next) explosions += b->age == -11;
         chains += chainSetPunis();
@@ -167,7 +135,7 @@ TEST(MatchDeterminism, VersusReplayRepeatsTheLiveMatchFrameByFrame) {
     for (int f = 0; f < frames; f++) {
         runSceneStep();
         ASSERT_EQ(scene, VersusReplay) << "frame " << f + 1;
-        ASSERT_EQ(matchStateHash(), live[f]) << "frame " << f + 1;
+        ASSERT_EQ(matchStateHash(2), live[f]) << "frame " << f + 1;
         frameCounter++;
         clearCalls();
     }

@@ -16,44 +16,10 @@
 #include "platform/kit.h"
 #include "recording_kit.h"
 #include "replay/replays.h"
+#include "match_fixture.h"
 #include "temp_run_tree.h"
 
 constexpr int LiveFrames = 2400;
-
-struct StateHash {
-    uint64_t value = 1469598103934665603ull;
-    void add(long long v) {
-        for (int i = 0; i < 8; i++) {
-            value ^= static_cast<unsigned char>(v >> (8 * i));
-            value *= 1099511628211ull;
-        }
-    }
-};
-
-static void hashPlayer(StateHash& h, const Player& p) {
-    for (int v : {p.cellX, p.cellY, p.posX, p.posY, p.moveSpeed, p.facing, p.speedLevel, p.countLevel,
-                  p.powerLevel, p.speedMax, p.countMax, p.powerMax, p.fireCooldown, p.puniOut, p.puniSpeed,
-                  p.puniStage, p.fireInterval, int(p.alive), p.puniKind, p.items[0], p.items[1], p.items[2],
-                  p.effect, p.effectTimer, p.nameWidth, p.anim, p.animFrame, p.character, int(p.fullPower)})
-        h.add(v);
-    for (int i = 0; i < 16 && p.name[i] != 0; i++) h.add(p.name[i]);
-}
-
-// Players, every ぷに and every bomb in list order, and the hit log.
-static uint64_t matchStateHash(int playerCount) {
-    StateHash h;
-    for (int row = 0; row < playerCount; row++) hashPlayer(h, players[row]);
-    for (Puni* u = puniList.next; u != &puniList; u = u->next)
-        for (int v : {u->frontCellX, u->frontCellY, u->cellX, u->cellY, u->posX, u->posY, u->speed, u->fuse,
-                      u->facing, u->direction, u->range, u->owner})
-            h.add(v);
-    h.add(-1);
-    for (Bomb* b = bombList.next; b != &bombList; b = b->next)
-        for (int v : {b->cellX, b->cellY, b->range, b->age}) h.add(v);
-    for (const char* line : hitLog)
-        for (int i = 0; i < 50 && line[i] != 0; i++) h.add(line[i]);
-    return h.value;
-}
 
 // Each player holds a few actions for a while, then changes: at most one
 // direction, so no frame holds all eight.
