@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "app/assets.h"
 #include "app/frame.h"
+#include "heavy_scene.h"
 #include "match/bombs.h"
 #include "match/player_update.h"
 #include "match/players.h"
 #include "match/puni.h"
-#include "heavy_scene.h"
 #include "recording_kit.h"
+#include "state/assets.h"
 
 namespace {
 

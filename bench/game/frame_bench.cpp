@@ -10,9 +10,7 @@
 
 #include "../../tests/support/temp_run_tree.h"
 #include "../heavy_scene.h"
-#include "app/assets.h"
 #include "app/frame.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/drawing.h"
 #include "match/input_stream.h"
@@ -21,6 +19,8 @@
 #include "match/puni.h"
 #include "platform/kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include "app/assets.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/drawing.h"
 #include "match/input_stream.h"
@@ -12,10 +10,8 @@
 #include "match/puni.h"
 #include "platform/kit.h"
 #include "replay/replays.h"
-
-int keyHold[256];
-int scene;
-int frameCounter;
+#include "state/assets.h"
+#include "state/profile.h"
 
 static int fpsFrameCount;
 static int fpsCycleStart;
@@ -25,16 +21,6 @@ static double fpsRate;
 // Millisecond difference of two readings of the wrapping 32-bit clock.
 static int clockDifference(int later, int earlier) {
     return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
-bool menuKeyActs(int keyCode) {
-    int h = keyHold[keyCode];
-    return h == 1 || (h > 18 && h % 4 == 0);
-}
-
-int wrapStep(int value, int low, int high, int direction) {
-    if (direction > 0) return value == high ? low : value + 1;
-    return value == low ? high : value - 1;
 }
 
 void readKeyboard() {

@@ -1,8 +1,8 @@
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 // Neither is reset at start-up beyond its initial 0: the menu comes back on
 // the row last used.

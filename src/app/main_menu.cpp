@@ -1,7 +1,7 @@
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
 #include "platform/kit.h"
+#include "state/assets.h"
 
 int mainMenuCursor;
 

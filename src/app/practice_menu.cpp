@@ -1,10 +1,10 @@
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/input_stream.h"
 #include "platform/kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 const char itemNames[5][13] = {"無し", "ぷにロケット", "透明マント", "スピード靴", "ぷに兄弟"};
 

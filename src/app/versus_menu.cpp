@@ -1,10 +1,10 @@
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/input_stream.h"
 #include "platform/kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 static const char characterNames[7][9] = {"ネブ", "ガルミオ", "ホズ", "ドレッパ", "テノ", "ペゾン", "ゼルノ"};
 static const char puniKindNames[3][11] = {"基本ぷに", "ダリヌ", "チートぷに"};

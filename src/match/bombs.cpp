@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/assets.h"
-#include "app/frame.h"
 #include "match/players.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 
 Bomb bombList;
 char hitLog[3][50];

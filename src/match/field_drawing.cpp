@@ -1,9 +1,9 @@
-#include "app/assets.h"
-#include "app/frame.h"
 #include "match/drawing.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 
 Puni* puniDrawCursor;
 

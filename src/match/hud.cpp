@@ -1,8 +1,8 @@
-#include "app/assets.h"
 #include "match/bombs.h"
 #include "match/drawing.h"
 #include "match/players.h"
 #include "platform/kit.h"
+#include "state/assets.h"
 
 const int levelRingDots[2][8] = {{473, 477, 485, 494, 501, 502, 497, 489}, {440, 432, 427, 429, 436, 445, 453, 457}};
 

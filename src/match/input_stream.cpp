@@ -1,11 +1,11 @@
 #include "match/input_stream.h"
 
-#include "app/assets.h"
-#include "app/frame.h"
 #include "match/bombs.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 
 unsigned char replayInput[2][ReplayBufferSize];
 int replayPos;

@@ -1,12 +1,12 @@
 #include "match/player_update.h"
 
-#include "app/assets.h"
-#include "app/frame.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/game_state.h"
+#include "state/profile.h"
 
 // A key code outside the keyboard table is a key that is never down.
 static int boundKeyHold(int code) { return code >= 0 && code < 256 ? keyHold[code] : 0; }

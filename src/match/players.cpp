@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/assets.h"
-#include "app/frame.h"
-#include "app/profile.h"
 #include "platform/kit.h"
+#include "state/assets.h"
+#include "state/game_state.h"
+#include "state/profile.h"
 
 Player players[2];
 int actionHold[2][8];

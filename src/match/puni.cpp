@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/assets.h"
 #include "match/bombs.h"
 #include "match/players.h"
 #include "platform/kit.h"
+#include "state/assets.h"
 
 Puni puniList;
 

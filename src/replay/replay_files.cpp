@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/file_bytes.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "replay/replays.h"
+#include "state/file_bytes.h"
 
 static const char PracticePattern[] = "../data/plac084_%02d.rpy";
 static const char VersusPattern[] = "../data/vs084_%02d.rpy";

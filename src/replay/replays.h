@@ -2,7 +2,7 @@
 // files in 100 slots per mode, and the slot picker.
 #pragma once
 
-#include "app/profile.h"
+#include "state/profile.h"
 
 struct PracticeReplayHeader {
     char name[NameSize];

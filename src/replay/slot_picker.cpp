@@ -1,8 +1,8 @@
-#include "app/assets.h"
-#include "app/frame.h"
 #include "match/input_stream.h"
 #include "platform/kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 
 // One cursor for all four pickers: every picker opens on the slot last chosen.
 int slotColumn;

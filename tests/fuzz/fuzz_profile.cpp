@@ -2,8 +2,8 @@
 // menus' ranges, and the save that follows must write the whole profile.
 #include <cstdint>
 
-#include "app/profile.h"
 #include "fuzz_support.h"
+#include "state/profile.h"
 
 static void checkPractice(const PracticeSettings& s) {
     FUZZ_CHECK(nameEndsWithin(s.name, NameSize));

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/frame.h"
 #include "fuzz_support.h"
 #include "match/bombs.h"
 #include "match/drawing.h"
@@ -13,6 +12,7 @@
 #include "match/players.h"
 #include "match/puni.h"
 #include "recording_kit.h"
+#include "state/game_state.h"
 
 inline void startFromZero() {
     static bool listsReady = false;

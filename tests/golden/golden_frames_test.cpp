@@ -22,10 +22,8 @@
 #include <vector>
 
 #include "../support/temp_run_tree.h"
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/drawing.h"
 #include "match/input_stream.h"
 #include "match/players.h"
@@ -33,6 +31,8 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 namespace fs = std::filesystem;
 

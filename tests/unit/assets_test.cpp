@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
+#include "state/assets.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
+#include "drawn_images.h"
 #include "match/drawing.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
-#include "drawn_images.h"
 #include "recording_kit.h"
+#include "state/assets.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
 #include "match/bombs.h"
@@ -18,6 +17,7 @@
 #include "platform/kit.h"
 #include "recording_kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
 #include "temp_run_tree.h"
 
 namespace {

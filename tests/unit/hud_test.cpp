@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
+#include "drawn_images.h"
 #include "match/bombs.h"
 #include "match/drawing.h"
 #include "match/players.h"
-#include "drawn_images.h"
 #include "recording_kit.h"
+#include "state/assets.h"
 
 namespace {
 

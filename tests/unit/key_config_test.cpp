@@ -6,14 +6,14 @@
 #include <iterator>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
+#include "state/assets.h"
+#include "state/profile.h"
 #include "temp_run_tree.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
+#include "state/assets.h"
 
 namespace {
 

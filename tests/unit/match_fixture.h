@@ -9,15 +9,15 @@
 #include <cstring>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 inline void resetMatchState() {
     resetKit();

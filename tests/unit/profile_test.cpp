@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/profile.h"
+#include "state/profile.h"
 #include "temp_run_tree.h"
 
 using Bytes = std::vector<unsigned char>;

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "match/puni.h"
+#include "match_fixture.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
 #include "replay/replays.h"
-#include "match_fixture.h"
+#include "state/assets.h"
+#include "state/profile.h"
 #include "temp_run_tree.h"
 
 constexpr int LiveFrames = 2400;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
 #include "temp_run_tree.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/assets.h"
 #include "app/frame.h"
 #include "app/menus.h"
-#include "app/profile.h"
 #include "match/bombs.h"
 #include "match/players.h"
 #include "match/puni.h"
 #include "platform/kit.h"
 #include "recording_kit.h"
 #include "replay/replays.h"
+#include "state/assets.h"
+#include "state/profile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/file_bytes.h"
+#include "state/file_bytes.h"
 
 constexpr int NameSize = 13;  // 12 bytes of Shift-JIS text and a NUL
 

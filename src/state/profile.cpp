@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "state/profile.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/file_bytes.h"
+#include "state/file_bytes.h"
 
 #include <bit>
 #include <cerrno>
