@@ -89,7 +89,7 @@ void saveVersusReplay(int slot) {
 int loadPracticeReplay(int slot) {
     char path[32];
     if (!formReplayPath(path, PracticePattern, slot)) return 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openRegularFile(path);
     if (file == nullptr) return 0;
 
     Player* p = &players[0];
@@ -123,7 +123,7 @@ int loadPracticeReplay(int slot) {
 int loadVersusReplay(int slot) {
     char path[32];
     if (!formReplayPath(path, VersusPattern, slot)) return 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openRegularFile(path);
     if (file == nullptr) return 0;
 
     VersusSettings s = {};

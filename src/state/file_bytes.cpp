@@ -10,6 +10,22 @@
 
 static_assert(std::endian::native == std::endian::little, "files hold little-endian integers");
 
+constexpr int MaxLinkHops = 40;  // as the kernel's own limit
+
+std::FILE* openRegularFile(const char* path) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 void readField(std::FILE* file, void* field, std::size_t size) {
     unsigned char bytes[64];
     if (size > sizeof bytes) return;
@@ -36,34 +52,69 @@ static bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
     return true;
 }
 
+static bool sayNotSaved(const char* path, const char* why) {
+    std::fprintf(stderr, "could not save %s: %s\n", path, why);
+    return false;
+}
+
+// The file that path finally names through its symlinks, which need not
+// exist yet (a dangling link names the file a save creates). A relative link
+// is read against the folder the link sits in. Returns 0 or an errno.
+static int followLinks(const char* path, std::string* target) {
+    std::string at = path;
+    for (int hop = 0; hop <= MaxLinkHops; hop++) {
+        struct stat st;
+        const bool missing = ::lstat(at.c_str(), &st) != 0;
+        if (missing && errno != ENOENT) return errno;
+        if (missing || !S_ISLNK(st.st_mode)) {
+            *target = at;
+            return 0;
+        }
+        char link[4096];
+        ssize_t n = ::readlink(at.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (n == 0) return ENOENT;
+        if (static_cast<std::size_t>(n) == sizeof link) return ENAMETOOLONG;
+        std::string next(link, static_cast<std::size_t>(n));
+        std::size_t slash = at.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+        at = next;
+    }
+    return ELOOP;
+}
+
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length) {
+    std::string target;
+    int err = followLinks(path, &target);
+    if (err != 0) return sayNotSaved(path, std::strerror(err));
+
     // A file the player made read-only stays as it is, and a replaced file
-    // keeps its permissions: the rename alone would ignore both.
+    // keeps its permissions: the rename alone would ignore both. Renaming
+    // over a directory, FIFO or device would put a file in its place.
     struct stat old;
-    const bool exists = ::stat(path, &old) == 0;
-    if (exists && ::access(path, W_OK) != 0) {
-        std::fprintf(stderr, "could not save %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    std::string temp = std::string(path) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "could not save %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return sayNotSaved(path, "not a regular file");
+    if (exists && ::access(target.c_str(), W_OK) != 0) return sayNotSaved(path, std::strerror(errno));
+
+    // A leftover temporary file goes first, so that what is written is always
+    // a new regular file and never a FIFO or link that stood in its place.
+    std::string temp = target + ".tmp";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return sayNotSaved(path, std::strerror(errno));
     bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes, length) && ::fsync(fd) == 0;
-    int err = errno;
+    err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && std::rename(temp.c_str(), path) != 0) {
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        std::fprintf(stderr, "could not save %s: %s\n", path, std::strerror(err));
+        sayNotSaved(path, std::strerror(err));
     }
     return ok;
 }

@@ -1,7 +1,7 @@
 #include "state/profile.h"
 
 #include <cstring>
-
+#include <sys/stat.h>
 
 PracticeSettings practiceSettings;
 VersusSettings versusSettings;
@@ -101,12 +101,19 @@ static void setDefaults() {
     keyBindVersus2P = DefaultVersus2P;
 }
 
+// A profile that is there but could not be read is not saved over at exit:
+// the defaults the run started with would replace the player's settings.
+static bool profileUnreadable = false;
+
 void loadProfile() {
-    std::FILE* file = std::fopen(ProfilePath, "rb");
+    std::FILE* file = openRegularFile(ProfilePath);
     if (file == nullptr) {
+        struct stat st;
+        profileUnreadable = ::stat(ProfilePath, &st) == 0;
         setDefaults();
         return;
     }
+    profileUnreadable = false;
     readPracticeRecord(file, &practiceSettings);
     for (int side = 0; side < 2; side++) readVersusSide(file, &versusSettings, side);
     readField(file, keyBindPractice.key, 32);
@@ -119,6 +126,10 @@ void loadProfile() {
 }
 
 void saveProfile() {
+    if (profileUnreadable) {
+        std::fprintf(stderr, "not saving %s: it could not be read at start-up\n", ProfilePath);
+        return;
+    }
     unsigned char bytes[ProfileSize];
     ByteSink sink = {bytes, sizeof bytes, 0};
     writePracticeRecord(&sink, practiceSettings);

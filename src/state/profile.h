@@ -38,6 +38,9 @@ extern KeyBindingSet keyBindPractice;
 extern KeyBindingSet keyBindVersus1P;
 extern KeyBindingSet keyBindVersus2P;
 
+// A profile that cannot be read gives the defaults; if it was there all the
+// same (no read permission, not a regular file), saveProfile leaves it alone
+// and says so on stderr.
 void loadProfile();
 void saveProfile();
 

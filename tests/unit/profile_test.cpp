@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -255,4 +256,76 @@ TEST_F(Profile, SavingOverAProfileKeepsItsPermissions) {
     saveProfile();
     EXPECT_EQ(le32At(tree.readData("player.dat"), 13), 1);
     EXPECT_EQ(fs::status(tree.data("player.dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What a load gives and what the save at exit leaves on disk, for each kind
+// of thing that can stand at the profile's path. Only a regular file is read;
+// a save goes through links to their target and never puts a file in place
+// of anything else, nor over a profile that was there and could not be read.
+TEST_F(Profile, PathsThatAreNotPlainFiles) {
+    struct Row {
+        const char* label;
+        DataPathKind kind;
+        bool loadsFile;  // the stored values, else the defaults
+        bool saves;      // the save lands on the file the path names, else nothing changes
+    };
+    const Row rows[] = {
+        {"regular file", DataPathKind::File, true, true},
+        {"folder", DataPathKind::Folder, false, false},
+        {"fifo", DataPathKind::Fifo, false, false},
+        {"link to a link to a file", DataPathKind::LinkToFile, true, true},
+        {"link to a folder", DataPathKind::LinkToFolder, false, false},
+        {"link to a device", DataPathKind::LinkToDevice, false, false},
+        {"dangling link", DataPathKind::DanglingLink, false, true},
+        {"unreadable file", DataPathKind::Unreadable, false, false},
+    };
+    // Loads and saves with one change, giving the speed that was loaded.
+    auto loadAndSave = [] {
+        loadProfile();
+        int loaded = practiceSettings.speed;
+        practiceSettings.speed = 1;
+        saveProfile();
+        return loaded;
+    };
+    alarm(20);  // a load that blocks on the fifo ends the run rather than hangs it
+    struct Disarm {
+        ~Disarm() { alarm(0); }
+    } disarm;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        SetUp();
+        TempRunTree run;
+        const std::string target = run.placeAtData(row.kind, "player.dat", sampleProfile());
+        auto before = run.listing();
+
+        int loaded;
+        std::string err;
+        if (row.kind == DataPathKind::Unreadable) {
+            loaded = run.runWithoutReadPermission("player.dat", loadAndSave);
+            ASSERT_NE(loaded, CouldStillRead) << "the profile could be read: nothing tested";
+            Bytes text = TempRunTree::readFile(run.root / "bin" / "stderr.txt");
+            err.assign(text.begin(), text.end());
+        } else {
+            testing::internal::CaptureStderr();
+            loaded = loadAndSave();
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(loaded, row.loadsFile ? 40 : 6);
+
+        auto after = run.listing();
+        if (row.saves) {
+            EXPECT_EQ(err, "");
+            Bytes saved = TempRunTree::readFile(run.root / target);
+            EXPECT_EQ(saved.size(), 213u);
+            if (saved.size() >= 17) {
+                EXPECT_EQ(le32At(saved, 13), 1);
+            }
+            before.erase(target);
+            after.erase(target);
+        } else {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("player.dat"), std::string::npos) << err;
+        }
+        EXPECT_EQ(after, before);
+    }
 }
