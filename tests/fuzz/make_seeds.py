@@ -72,6 +72,25 @@ write("fuzz_practice_replay", "out_of_range",
       practice(b"\x82" * 13, levels=(51, 51, 21, -4, 11, 31), items=(5, -1, 99), stream=bytes([0xFE, 0x7F] * 50)))
 write("fuzz_practice_replay", "bytes_after_end", practice(stream=b"\x01\x02") + b"\x04" * 10)
 
+# Streams at the 35999-frame cut, each side of it, with and without the end
+# marker, and one running far past it. The streams repeat one short pattern,
+# so the files are big but compress to almost nothing.
+LIMIT = 35999
+MAX_LEN = 80000  # the replay targets' -max_len in run_fuzzers.sh
+moves = [0x01] * 24 + [0x11, 0x01] + [0x04] * 16 + [0x02] * 30 + [0x10, 0] * 4 + [0x08] * 20 + [0x20, 0, 0x40, 0]
+practice_pattern = bytes(moves + [0x80, 0x0C, 0x03, 0xFE] + [0] * 60)
+
+
+def frames(pattern, n):
+    return (pattern * (n // len(pattern) + 1))[:n]
+
+
+for n, end in ((LIMIT - 1, True), (LIMIT, True), (LIMIT, False), (LIMIT + 1, True), (LIMIT + 1, False)):
+    write("fuzz_practice_replay", "%d_frames_%s" % (n, "end" if end else "no_end"),
+          practice(stream=frames(practice_pattern, n), end=end))
+far = frames(practice_pattern, MAX_LEN - 49)
+write("fuzz_practice_replay", "far_past_limit", practice(stream=far[:50000] + b"\xff" + far[50001:], end=False))
+
 # Versus replay: two 34-byte side records, then pairs, the last with 2P 0xFF.
 def side(side_name="player", character=0, kind=0, items=(0, 0, 0), full=0):
     return name(side_name) + i32(character, kind) + i32(*items) + bytes([full])
@@ -95,6 +114,15 @@ write("fuzz_versus_replay", "cut_in_second_side", versus()[:50])
 write("fuzz_versus_replay", "out_of_range",
       versus((side(b"\xfc" * 13, 7, 3, (5, -1, 6), 9), side(b"Z" * 13, -1, -9, (2**31 - 1, 0, 0), 255)),
              pairs=bytes([0xFE, 0xFE] * 20)))
+
+# The 1P side holds all eight actions now and then: that never ends a stream.
+second_player = practice_pattern[40:] + practice_pattern[:40]
+versus_pattern = bytes(sum(([a, b] for a, b in zip(practice_pattern, second_player)), []) + [0xFF, 0x10, 0xFF, 0x01])
+for n, end in ((LIMIT - 1, True), (LIMIT, True), (LIMIT, False), (LIMIT + 1, True), (LIMIT + 1, False)):
+    write("fuzz_versus_replay", "%d_frames_%s" % (n, "end" if end else "no_end"),
+          versus(pairs=frames(versus_pattern, 2 * n), end=b"\x07\xff" if end else b""))
+far = frames(versus_pattern, MAX_LEN - 68)
+write("fuzz_versus_replay", "far_past_limit", versus(pairs=far[:2 * 38000] + b"\x00\xff" + far[2 * 38001:], end=b""))
 
 # Text: a byte limit first (its value modulo 40), then the bytes.
 write("fuzz_sjis_text", "ascii", b"\x0cplayer")

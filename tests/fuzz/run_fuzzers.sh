@@ -27,7 +27,12 @@ run_one() {
     rm -rf "$corpus"
     mkdir -p "$corpus"
     local extra=()
-    [ "$t" = fuzz_sjis_text ] && extra=(-max_len=256)
+    # The replay targets must reach files at and past the 35999-frame cut
+    # (36,049 and 72,068 bytes), far above libFuzzer's default of 4,096.
+    case "$t" in
+        fuzz_sjis_text) extra=(-max_len=256) ;;
+        fuzz_practice_replay | fuzz_versus_replay) extra=(-max_len=80000) ;;
+    esac
     "$build/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" \
         "$corpus" "$root/tests/fixtures/fuzz/$t" >"$build/$t.log" 2>&1
