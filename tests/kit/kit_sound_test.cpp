@@ -1,11 +1,13 @@
 // Sounds on the mixer (the dummy audio driver under CTest): three channels
-// per sound taken in turn, halting, looping and missing files.
+// per sound taken in turn, halting, looping, the tune decoded in the
+// background, and missing or broken files.
 #include <SDL_mixer.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,12 +43,13 @@ static void writeWav(const std::string& name, int milliseconds) {
     std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A mono 44.1 kHz Ogg Vorbis file of a 440 Hz tone.
-static void writeOgg(const std::string& name, int milliseconds) {
+// An Ogg Vorbis file of a tone, 440 Hz on the first channel and a little
+// higher on each next; with no audio after the headers when milliseconds < 0.
+static void writeOgg(const std::string& name, int milliseconds, int rate = 44100, int channels = 1) {
     std::ofstream out(name, std::ios::binary);
     vorbis_info info;
     vorbis_info_init(&info);
-    ASSERT_EQ(vorbis_encode_init_vbr(&info, 1, 44100, 0.3f), 0);
+    ASSERT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.3f), 0);
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -66,12 +69,14 @@ static void writeOgg(const std::string& name, int milliseconds) {
         out.write(reinterpret_cast<const char*>(page.body), page.body_len);
     };
     while (ogg_stream_flush(&stream, &page)) writePage();
-    const int total = 44100 * milliseconds / 1000;
-    for (int done = 0; done <= total;) {
+    const int total = static_cast<int>(int64_t(rate) * milliseconds / 1000);
+    for (int done = 0; milliseconds >= 0 && done <= total;) {
         int n = std::min(1024, total - done);
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, n);
-            for (int i = 0; i < n; i++) buffer[0][i] = 0.3f * std::sin(6.2831853f * 440.0f * float(done + i) / 44100.0f);
+            for (int c = 0; c < channels; c++)
+                for (int i = 0; i < n; i++)
+                    buffer[c][i] = 0.3f * std::sin(6.2831853f * (440.0f + 110.0f * float(c)) * float(done + i) / float(rate));
         }
         vorbis_analysis_wrote(&dsp, n);  // 0 marks the end
         done += n > 0 ? n : 1;
@@ -159,22 +164,74 @@ TEST_F(KitSound, LoopPlaysOnUntilHaltedWhileBackgroundEnds) {
     EXPECT_EQ(IsSoundMemPlaying(loop), 0);
 }
 
-TEST_F(KitSound, OggVorbisIsDecodedWholeAtLoad) {
-    writeOgg("music.ogg", 500);
-    int h = LoadFileToSoundMem("music.ogg", 3, -1);
-    ASSERT_GT(h, 0);
-    StartSoundMem(h, PlayLoop, 1);
-    EXPECT_EQ(IsSoundMemPlaying(h), 1);
-    Mix_Chunk* chunk = Mix_GetChunk(kitSoundChannel(h, 0));
-    ASSERT_NE(chunk, nullptr);
-    // Half a second in the device's format, all of it in memory.
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    const double seconds =
-        double(chunk->alen) / (double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
-    EXPECT_NEAR(seconds, 0.5, 0.02);
-    HaltSoundMem(h);
+// The tune decodes in the background: right after its load it is not
+// playing, and its first play waits for the decode and sounds it whole,
+// byte for byte what SDL_mixer's own loader makes of the file.
+TEST_F(KitSound, OggTunePlaysWholeFromAPlayRightAfterItsLoad) {
+    struct Case {
+        int milliseconds, rate, channels;
+    };
+    for (Case c : {Case{20000, 44100, 1}, Case{3000, 22050, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+        writeOgg("music.ogg", c.milliseconds, c.rate, c.channels);
+        int h = LoadFileToSoundMem("music.ogg", 3, -1);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(IsSoundMemPlaying(h), 0);
+        EXPECT_EQ(HaltSoundMem(h), 0);
+        EXPECT_EQ(StartSoundMem(h, PlayLoop, 1), 0);
+        EXPECT_EQ(IsSoundMemPlaying(h), 1);
+        Mix_Chunk* chunk = Mix_GetChunk(kitSoundChannel(h, 0));
+        ASSERT_NE(chunk, nullptr);
+        Mix_Chunk* whole = Mix_LoadWAV("music.ogg");
+        ASSERT_NE(whole, nullptr);
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        const double seconds =
+            double(chunk->alen) / (double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+        EXPECT_NEAR(seconds, c.milliseconds / 1000.0, 0.02);
+        ASSERT_EQ(chunk->alen, whole->alen);
+        EXPECT_EQ(std::memcmp(chunk->abuf, whole->abuf, whole->alen), 0);
+        Mix_FreeChunk(whole);
+        // A second play takes the next buffer beside the first.
+        StartSoundMem(h, PlayBackground, 1);
+        EXPECT_NE(Mix_Playing(kitSoundChannel(h, 0)), 0);
+        EXPECT_NE(Mix_Playing(kitSoundChannel(h, 1)), 0);
+        EXPECT_EQ(HaltSoundMem(h), 0);
+        EXPECT_EQ(IsSoundMemPlaying(h), 0);
+    }
+}
+
+// Under ASan a record freed under a running decode, or a buffer left behind,
+// fails this test.
+TEST_F(KitSound, ShutdownRightAfterALoadWaitsForItsDecode) {
+    writeOgg("music.ogg", 20000);
+    writeWav("short.wav", 40);
+    ASSERT_GT(LoadFileToSoundMem("music.ogg", 3, -1), 0);
+    ASSERT_GT(LoadFileToSoundMem("short.wav", 3, -1), 0);
+    EXPECT_EQ(ShutdownLibrary(), 0);
+    // The kit starts again with no sounds of the last run.
+    ASSERT_EQ(InitializeLibrary(), 0);
+    EXPECT_EQ(LoadFileToSoundMem("short.wav", 3, -1), 1);
+}
+
+TEST_F(KitSound, BrokenOggSaysSoInOneLineAndPlaysNothing) {
+    writeOgg("headers.ogg", -1);
+    std::ofstream("junk.ogg", std::ios::binary) << "OggS" << std::string(3000, '\x5a');
+    // A file that is not Ogg Vorbis fails at once; one whose headers pass
+    // fails when its decode finds no audio, and keeps a handle.
+    for (const char* name : {"junk.ogg", "headers.ogg"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        int h = LoadFileToSoundMem(name, 3, -1);
+        StartSoundMem(h, PlayLoop, 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(h > 0, std::string(name) == "headers.ogg");
+        EXPECT_NE(IsSoundMemPlaying(h), 1);
+        EXPECT_EQ(kitSoundChannel(h, 0), -1);
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 TEST_F(KitSound, MissingSoundFailsAndItsHandlePlaysNothing) {
