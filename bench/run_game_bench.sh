@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a Release tree (build-rel) and prints every whole-game benchmark
 # figure with its goal: the heavy versus frame through the SDL kit, then the
-# game idling, its start-up, memory and frame pacing, timed from outside.
+# game idling and playing, its start-up, memory, threads and frame pacing,
+# timed from outside under the dummy video driver and under an Xvfb display
+# that the script starts and ends itself.
 #   bench/run_game_bench.sh [build dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

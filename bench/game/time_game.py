@@ -3,25 +3,34 @@
 
   time_game.py <release build dir>
 
+Under the dummy video driver, then under an X display of its own (Xvfb, no
+GPU: the display path a remote desktop or a virtual machine gets):
 - game_driver (the game's own WinMain, its kit edge wrapped by the linker to
   see presents) idles 13 s in the main menu, then 13 s in a running practice
-  match: start-up to the first presented frame, CPU time over wall time,
-  peak resident memory, the frame periods and what the FPS meter shows.
+  match: CPU time over wall time, peak resident memory, threads, the frame
+  periods and what the FPS meter shows;
 - zoropuni, the real program, idles 10 s in the main menu and is ended with
-  SIGTERM: its CPU time over wall time and peak resident memory.
-All under the dummy video and audio drivers.
+  SIGTERM: its CPU time over wall time, peak resident memory and threads;
+- start-up: game_driver started several times, exec to its first presented
+  frame (median and best).
+Audio is the dummy driver throughout.
 """
 import os
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
+from contextlib import contextmanager
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-rel")
 run_tree = os.path.join(build, "run")
-env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", ZP_RUN_TREE=run_tree)
+base_env = dict(os.environ, SDL_AUDIODRIVER="dummy", ZP_RUN_TREE=run_tree)
+for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "DISPLAY", "WAYLAND_DISPLAY"):
+    base_env.pop(name, None)
 misses = []
+STARTS = 7
 
 
 def goal(label, value, ok, text):
@@ -30,53 +39,171 @@ def goal(label, value, ok, text):
         misses.append(label)
 
 
-def driver(mode, seconds=13):
+def show(label, value):
+    print(f"  {label:<44} {value}")
+
+
+@contextmanager
+def xvfb():
+    """An X display of its own, chosen free by Xvfb, ended on the way out."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            piece = os.read(read_end, 16)
+            if not piece:
+                break
+            number += piece
+        if not number.strip().isdigit():
+            sys.exit("Xvfb did not start")
+        yield ":" + number.strip().decode()
+    finally:
+        os.close(read_end)
+        server.terminate()
+        server.wait()
+
+
+def threads_of(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def cpu_seconds_of(pid):
+    """User and system time so far, from /proc/<pid>/stat."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def watch(proc, seconds=None, settle=3.0):
+    """Waits for the process (sending SIGTERM after the given seconds), sampling its
+    thread count. Returns the most threads seen, the wait4 status and usage, and
+    the CPU share (%) from `settle` seconds after the start to the last sample."""
+    most = 0
+    start = time.monotonic()
+    end = start + seconds if seconds else None
+    settled = last = None
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            steady = None
+            if settled and last and last[0] > settled[0]:
+                steady = 100 * (last[1] - settled[1]) / (last[0] - settled[0])
+            return most, status, usage, steady
+        most = max(most, threads_of(proc.pid))
+        now = time.monotonic()
+        cpu = cpu_seconds_of(proc.pid)
+        if cpu is not None and now - start >= settle:
+            if settled is None:
+                settled = (now, cpu)
+            elif end is None or now < end:
+                last = (now, cpu)
+        if end and now >= end:
+            proc.send_signal(signal.SIGTERM)
+            end = None
+        time.sleep(0.1)
+
+
+def driver(env, mode, seconds):
     t0 = time.monotonic_ns()
-    out = subprocess.run([os.path.join(build, "bench", "game", "game_driver")], capture_output=True, text=True,
-                         env=dict(env, ZP_BENCH_MODE=mode, ZP_BENCH_SECONDS=str(seconds), ZP_BENCH_T0_NS=str(t0)),
-                         timeout=seconds + 30)
-    figures = dict(line.split(" ", 1) for line in out.stdout.splitlines() if " " in line)
-    if out.returncode != 0 or figures.get("exit_code") != "0":
-        sys.exit(f"game_driver {mode} failed:\n{out.stdout}\n{out.stderr}")
+    proc = subprocess.Popen([os.path.join(build, "bench", "game", "game_driver")], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True,
+                            env=dict(env, ZP_BENCH_MODE=mode, ZP_BENCH_SECONDS=str(seconds), ZP_BENCH_T0_NS=str(t0)))
+    threads, _, _, _ = watch(proc)
+    out, err = proc.stdout.read(), proc.stderr.read()
+    figures = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
+    if proc.returncode != 0 or figures.get("exit_code") != "0":
+        sys.exit(f"game_driver {mode} failed:\n{out}\n{err}")
+    figures["threads"] = str(threads)
     return figures
 
 
-for mode, scene in (("menu", "0"), ("practice", "2")):
-    f = driver(mode)
-    print(f"game_driver, {mode} ({f['frames_presented']} frames, ended in scene {f['final_scene']}):")
-    if f["final_scene"] != scene:
-        sys.exit(f"the {mode} run did not stay in scene {scene}")
-    goal("start-up to the first presented frame (ms)", f["startup_to_first_present_ms"],
-         float(f["startup_to_first_present_ms"]) < 300, "< 300")
-    goal("CPU of one core, whole run (%)", f["cpu_percent_whole_run"], float(f["cpu_percent_whole_run"]) < 10, "< 10")
-    goal("CPU of one core, after 2 s (%)", f["cpu_percent_steady"], float(f["cpu_percent_steady"]) < 10, "< 10")
-    goal("peak resident memory (MB)", f["peak_rss_mb"], float(f["peak_rss_mb"]) < 100, "< 100")
-    median = float(f["period_median_ms"])
-    goal(f"median frame period over {f['steady_periods']} frames (ms)", f["period_median_ms"],
-         int(f["steady_periods"]) >= 600 and abs(median - 1017 / 60) <= 0.5, "16.95 +- 0.5, >= 600")
-    print(f"  {'frame period 5th / 95th percentile (ms)':<44} {f['period_p05_ms']} / {f['period_p95_ms']}")
-    goal("FPS meter, the reading shown longest", f["fps_most_shown"], f["fps_most_shown"] == "60.2", "60.2")
-    print(f"  {'FPS meter readings (frames shown)':<44} {f['fps_readings']}")
+def driver_runs(env, goals):
+    for mode, scene in (("menu", "0"), ("practice", "2")):
+        f = driver(env, mode, 13)
+        print(f"game_driver, {mode} ({f['frames_presented']} frames, ended in scene {f['final_scene']}):")
+        if f["final_scene"] != scene:
+            sys.exit(f"the {mode} run did not stay in scene {scene}")
+        cpu_goal = goals["cpu_" + mode]
+        goal("CPU of one core, after 2 s (%)", f["cpu_percent_steady"], float(f["cpu_percent_steady"]) < cpu_goal,
+             f"< {cpu_goal}")
+        show("CPU of one core, whole run with start-up (%)", f["cpu_percent_whole_run"])
+        goal("peak resident memory (MB)", f["peak_rss_mb"], float(f["peak_rss_mb"]) < goals["rss"],
+             f"< {goals['rss']}")
+        show("threads, most seen", f["threads"])
+        median = float(f["period_median_ms"])
+        goal(f"median frame period over {f['steady_periods']} frames (ms)", f["period_median_ms"],
+             int(f["steady_periods"]) >= 600 and abs(median - 1017 / 60) <= 0.5, "16.95 +- 0.5, >= 600")
+        show("frame period 5th / 95th percentile (ms)", f"{f['period_p05_ms']} / {f['period_p95_ms']}")
+        goal("FPS meter, the reading shown longest", f["fps_most_shown"], f["fps_most_shown"] == "60.2", "60.2")
+        show("FPS meter readings (frames shown)", f["fps_readings"])
 
-# The real program in the main menu, ended by SIGTERM as a window close would.
-with tempfile.TemporaryDirectory(prefix="zp_time_") as root:
-    for folder in ("img", "sound", "bgm"):
-        os.symlink(os.path.join(run_tree, folder), os.path.join(root, folder))
-    os.mkdir(os.path.join(root, "bin"))
-    os.mkdir(os.path.join(root, "data"))
-    start = time.monotonic()
-    proc = subprocess.Popen([os.path.join(run_tree, "bin", "zoropuni")], cwd=os.path.join(root, "bin"), env=env)
-    time.sleep(10)
-    proc.send_signal(signal.SIGTERM)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
-    code = os.waitstatus_to_exitcode(status)
-    print(f"zoropuni, main menu, {wall:.1f} s, exit code {code} after SIGTERM:")
-    cpu = 100 * (usage.ru_utime + usage.ru_stime) / wall
-    goal("CPU of one core, whole run (%)", f"{cpu:.2f}", cpu < 10, "< 10")
-    goal("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}", usage.ru_maxrss / 1024 < 100, "< 100")
-    if code != 0:
-        misses.append("zoropuni exit code")
+
+def startup_runs(env, limit):
+    """exec to the first presented frame, over several starts."""
+    times = []
+    for _ in range(STARTS):
+        t = float(driver(env, "menu", 2)["startup_to_first_present_ms"])
+        times.append(t if t >= 0 else float("inf"))  # no frame within the run's 2 s
+    times.sort()
+    print(f"game_driver, start-up ({STARTS} starts):")
+    median = statistics.median(times)
+    goal("exec to the first presented frame, median (ms)", f"{median:.1f}", median < limit, f"< {limit}")
+    show("  all starts (ms)", " ".join(f"{t:.0f}" for t in times))
+
+
+def real_program(env, goals):
+    """The real program in the main menu, ended by SIGTERM as a window close would."""
+    with tempfile.TemporaryDirectory(prefix="zp_time_") as root:
+        for folder in ("img", "sound", "bgm"):
+            os.symlink(os.path.join(run_tree, folder), os.path.join(root, folder))
+        os.mkdir(os.path.join(root, "bin"))
+        os.mkdir(os.path.join(root, "data"))
+        start = time.monotonic()
+        proc = subprocess.Popen([os.path.join(run_tree, "bin", "zoropuni")], cwd=os.path.join(root, "bin"), env=env)
+        threads, status, usage, steady = watch(proc, 10)
+        wall = time.monotonic() - start
+        code = os.waitstatus_to_exitcode(status)
+        print(f"zoropuni, main menu, {wall:.1f} s, exit code {code} after SIGTERM:")
+        cpu = 100 * (usage.ru_utime + usage.ru_stime) / wall
+        goal("CPU of one core, after 3 s (%)", f"{steady:.2f}", steady < goals["cpu_menu"], f"< {goals['cpu_menu']}")
+        show("CPU of one core, whole run with start-up (%)", f"{cpu:.2f}")
+        goal("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}", usage.ru_maxrss / 1024 < goals["rss"],
+             f"< {goals['rss']}")
+        show("threads, most seen", threads)
+        if code != 0:
+            misses.append("zoropuni exit code")
+
+
+print("==== dummy video driver")
+dummy = dict(base_env, SDL_VIDEODRIVER="dummy")
+dummy_goals = {"cpu_menu": 3, "cpu_practice": 10, "rss": 100}
+driver_runs(dummy, dummy_goals)
+real_program(dummy, dummy_goals)
+startup_runs(dummy, 300)
+
+print("==== X display without a GPU (Xvfb)")
+with xvfb() as display:
+    x = dict(base_env, DISPLAY=display)
+    x_goals = {"cpu_menu": 8, "cpu_practice": 10, "rss": 80}
+    driver_runs(x, x_goals)
+    real_program(x, x_goals)
+    startup_runs(x, 150)
 
 print("all goals met" if not misses else "missed: " + ", ".join(misses))
 sys.exit(1 if misses else 0)

@@ -60,9 +60,13 @@ void waitFrame(int stamp) {
     for (;;) {
         int remaining = frameLength - clockDifference(GetMillisecondCount(0), stamp);
         if (remaining <= 0) return;
-        // Sleep through most of the wait; poll only the last stretch so that
-        // the frame still ends on the millisecond.
-        if (remaining > 2) WaitMilliseconds(remaining - 2);
+        // A sleep can end late, so it leaves two milliseconds; those are
+        // napped one at a time so that the frame still ends on its millisecond.
+        if (remaining > 2) {
+            WaitMilliseconds(remaining - 2);
+        } else {
+            WaitForNextMillisecond();
+        }
     }
 }
 

@@ -31,11 +31,14 @@ int ShutdownLibrary();
 int ProcessMessage();
 int ClearScreenToBackColor();
 int GetAllKeyStates(char* states256);
+// Reads the clock and nothing more: it never waits.
 int GetMillisecondCount(int unused);
 int PresentScreen();
-// Sleeps about ms milliseconds without holding the CPU; the frame wait uses it
-// before polling the clock for the last stretch.
+// The frame wait's two sleeps, neither holding the CPU: about ms
+// milliseconds (it may end a little late), and until the clock's next
+// millisecond has begun, for the last stretch that ends on the millisecond.
 void WaitMilliseconds(int ms);
+void WaitForNextMillisecond();
 
 // Colours, images and fonts (made at start-up).
 int MakeScreenColor(int red, int green, int blue);

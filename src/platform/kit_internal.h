@@ -13,7 +13,7 @@ constexpr int ScreenHeight = 480;
 // The window and the two pictures: the one being drawn and the one last shown.
 struct SdlKitState {
     bool started;
-    bool closed;         // the window has been closed (or SIGINT/SIGTERM)
+    bool closed;         // the window has been closed (or SIGINT/SIGTERM/SIGHUP)
     bool inactive;       // focus lost and not yet regained
     bool windowed;       // ChangeWindowMode(1) was seen
     bool wantIcon;       // SetWindowIconResource(102) was seen
@@ -52,6 +52,19 @@ int utf8CharLength(unsigned char lead);
 int keyCodeOfScancode(SDL_Scancode scancode, SDL_Keycode layoutKey);
 // Fills sdlKit.keyTable for the current layout.
 void buildKeyTable();
+
+// Keys already down when the window gains the focus, which SDL does not
+// report. The scancode of the key that types an X keysym in the current
+// layout, or SDL_SCANCODE_UNKNOWN.
+SDL_Scancode scancodeOfKeysym(unsigned long keysym);
+// Reads which keys are down (under X11 only) and follows those SDL missed.
+void noteKeysHeldAtFocus();
+void forgetKeysHeldAtFocus();
+// Marks the followed keys that are still down in the 256 key states.
+void markKeysHeldSinceFocus(char* states256);
+
+// SIGHUP (the terminal closing) has arrived since the kit started.
+bool hangupSeen();
 
 // The name entry's text while it is typed: Shift-JIS bytes, never more than
 // byteLimit of them.

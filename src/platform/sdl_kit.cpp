@@ -1,13 +1,15 @@
-// The kit on SDL2: window, message pump, clock, keyboard, back buffer,
-// colours and rectangles.
+// The kit on SDL2: window, message pump, keyboard, back buffer, colours
+// and rectangles.
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <csignal>
 #include <cstdio>
-#include <ctime>
+#include <cstring>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/sdl_display.h"
 
 SdlKitState sdlKit;
 
@@ -45,13 +47,6 @@ static void setWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
-static SDL_Texture* makeTarget() {
-    SDL_Texture* t = SDL_CreateTexture(sdlKit.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       ScreenWidth, ScreenHeight);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    return t;
-}
-
 static void clearTarget(SDL_Texture* target) {
     SDL_SetRenderTarget(sdlKit.renderer, target);
     SDL_SetRenderDrawBlendMode(sdlKit.renderer, SDL_BLENDMODE_NONE);
@@ -72,8 +67,50 @@ static void closeWindow() {
     sdlKit.window = nullptr;
 }
 
+// SDL turns SIGINT and SIGTERM into SDL_QUIT but leaves SIGHUP (the
+// terminal closing) to kill the game unsaved. Ours only notes it; the pump
+// then treats it as a closed window.
+static volatile sig_atomic_t hangupArrived;
+static struct sigaction hangupBefore;
+static bool hangupCaught;
+
+static void noteHangup(int) { hangupArrived = 1; }
+
+// Like SDL with its own signals, only where nothing else handles it: under
+// nohup SIGHUP stays ignored.
+static void catchHangup() {
+    hangupArrived = 0;
+    struct sigaction now;
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) return;
+    struct sigaction ours;
+    std::memset(&ours, 0, sizeof ours);
+    ours.sa_handler = noteHangup;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    hangupCaught = sigaction(SIGHUP, &ours, &hangupBefore) == 0;
+}
+
+static void releaseHangup() {
+    if (hangupCaught) sigaction(SIGHUP, &hangupBefore, nullptr);
+    hangupCaught = false;
+}
+
+bool hangupSeen() { return hangupArrived != 0; }
+
+// Without a display SDL falls back to a driver that shows nothing and the
+// game would run unseen; only a driver asked for by name may do that.
+static const char* blindFallbackDriver() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return nullptr;
+    return driver;
+}
+
 static int failStart(const char* what) {
     std::fprintf(stderr, "no window: %s: %s\n", what, SDL_GetError());
+    abandonDisplayProbe();
+    releaseHangup();
     closeWindow();
     SDL_Quit();
     return -1;
@@ -81,20 +118,23 @@ static int failStart(const char* what) {
 
 int InitializeLibrary() {
     if (sdlKit.started) return 0;
+    catchHangup();
+    forgetKeysHeldAtFocus();
+    // Before SDL_Init: the probe forks while the game has no threads of SDL's.
+    startDisplayProbe();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return failStart("SDL video did not start");
+    if (const char* blind = blindFallbackDriver()) {
+        SDL_SetError("SDL fell back to its %s video driver, which shows nothing", blind);
+        return failStart("no display could be opened");
+    }
     std::string title = cp932ToUtf8(sdlKit.caption.c_str(), -1);
     sdlKit.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                                      ScreenHeight, SDL_WINDOW_SHOWN);
     if (!sdlKit.window) return failStart("the window could not be made");
-    // Index -1 lets SDL_RENDER_DRIVER choose.
-    sdlKit.renderer = SDL_CreateRenderer(sdlKit.window, -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                             SDL_RENDERER_TARGETTEXTURE);
-    if (!sdlKit.renderer)
-        sdlKit.renderer = SDL_CreateRenderer(sdlKit.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    sdlKit.renderer = createScreenRenderer(sdlKit.window);
     if (!sdlKit.renderer) return failStart("no renderer");
-    sdlKit.drawTarget = makeTarget();
-    sdlKit.lastPresented = makeTarget();
+    sdlKit.drawTarget = makeScreenTexture(sdlKit.renderer);
+    sdlKit.lastPresented = makeScreenTexture(sdlKit.renderer);
     if (!sdlKit.drawTarget || !sdlKit.lastPresented) return failStart("no back buffer");
     clearTarget(sdlKit.lastPresented);
     clearTarget(sdlKit.drawTarget);
@@ -125,6 +165,7 @@ int ShutdownLibrary() {
     shutdownSound();
     closeWindow();
     SDL_Quit();
+    releaseHangup();
     sdlKit.started = false;
     sdlKit.closed = false;
     sdlKit.inactive = false;
@@ -138,8 +179,14 @@ static void handleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) sdlKit.closed = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdlKit.inactive = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sdlKit.inactive = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                sdlKit.inactive = true;
+                forgetKeysHeldAtFocus();
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                sdlKit.inactive = false;
+                noteKeysHeldAtFocus();
+            }
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
@@ -153,19 +200,20 @@ static void handleEvent(const SDL_Event& e) {
     }
 }
 
+// How long the background wait sleeps before it looks for SIGHUP again:
+// a signal does not always end the wait itself.
+static constexpr int BackgroundWaitMs = 100;
+
 int ProcessMessage() {
     if (!sdlKit.started) return -1;
     SDL_Event e;
-    while (!sdlKit.closed && SDL_PollEvent(&e)) handleEvent(e);
+    while (!sdlKit.closed && !hangupSeen() && SDL_PollEvent(&e)) handleEvent(e);
     // In the background the game stands still: sleep in the event wait until
     // the focus comes back or the window goes.
-    while (sdlKit.inactive && !sdlKit.closed) {
-        if (SDL_WaitEvent(&e)) {
-            handleEvent(e);
-        } else {
-            SDL_Delay(10);  // the wait failed: still do not spin
-        }
+    while (sdlKit.inactive && !sdlKit.closed && !hangupSeen()) {
+        if (SDL_WaitEventTimeout(&e, BackgroundWaitMs)) handleEvent(e);
     }
+    if (hangupSeen()) sdlKit.closed = true;
     return sdlKit.closed ? -1 : 0;
 }
 
@@ -184,63 +232,9 @@ int GetAllKeyStates(char* states256) {
         int code = sdlKit.keyTable[sc];
         if ((down[sc] || sdlKit.tapped[sc]) && code != 0) states256[code] = 1;
     }
+    markKeysHeldSinceFocus(states256);
     for (unsigned char& t : sdlKit.tapped) t = 0;
     return 0;
-}
-
-struct ClockState {
-    bool started;
-    Uint64 base;      // performance counter at the first read
-    Uint64 frequency;
-    Uint32 last;      // the millisecond the last read returned
-    int repeats;      // reads in a row that have returned it
-};
-
-static ClockState clockState;
-
-static Uint64 clockTicks() { return SDL_GetPerformanceCounter() - clockState.base; }
-
-// Whole seconds apart from the rest, so that neither conversion overflows
-// however long the game runs.
-static Uint64 millisecondsOf(Uint64 ticks) {
-    const Uint64 f = clockState.frequency;
-    return ticks / f * 1000 + ticks % f * 1000 / f;
-}
-
-static Uint64 ticksOf(Uint64 ms) {
-    const Uint64 f = clockState.frequency;
-    return ms / 1000 * f + ms % 1000 * f / 1000;
-}
-
-// The frame wait polls this clock for the last stretch of every frame. The
-// third read in a row within one millisecond is taken for such a poll: it
-// sleeps until the next millisecond begins and returns that one, so the
-// poll ends on its tick without holding a core. A single reread (a frame's
-// time stamp right after the previous frame's wait) is answered at once.
-int GetMillisecondCount(int) {
-    if (!clockState.started) {
-        clockState.frequency = SDL_GetPerformanceFrequency();
-        clockState.base = SDL_GetPerformanceCounter();
-        clockState.started = true;
-        clockState.repeats = 0;
-    }
-    Uint64 ticks = clockTicks();
-    Uint64 ms = millisecondsOf(ticks);
-    Uint32 now = static_cast<Uint32>(ms);
-    if (clockState.repeats >= 2 && now == clockState.last) {
-        Uint64 nextTick = ticksOf(ms + 1) + 1;
-        Uint64 ns = nextTick > ticks ? (nextTick - ticks) * 1000000000 / clockState.frequency : 0;
-        const timespec nap{0, static_cast<long>(ns < 1000000 ? ns : 1000000)};
-        nanosleep(&nap, nullptr);
-        now = static_cast<Uint32>(millisecondsOf(clockTicks()));
-    }
-    clockState.repeats = (clockState.repeats > 0 && now == clockState.last) ? clockState.repeats + 1 : 1;
-    clockState.last = now;
-    return static_cast<int>(now);
-}
-
-void WaitMilliseconds(int ms) {
-    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
 // The back buffer goes to the window and becomes the last presented picture;

@@ -7,6 +7,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/sdl_display.h"
 
 static bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -70,10 +71,8 @@ static constexpr int CaretBlinkMs = 500;
 static void drawEntry(const NameEntry& entry, const EntryView& view) {
     SDL_Renderer* r = sdlKit.renderer;
     if (!sdlKit.entryPicture) {
-        sdlKit.entryPicture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ScreenWidth,
-                                                ScreenHeight);
+        sdlKit.entryPicture = makeScreenTexture(r);
         if (!sdlKit.entryPicture) return;
-        SDL_SetTextureBlendMode(sdlKit.entryPicture, SDL_BLENDMODE_NONE);
     }
     SDL_SetRenderTarget(r, sdlKit.entryPicture);
     SDL_RenderCopy(r, sdlKit.lastPresented, nullptr, nullptr);
@@ -109,6 +108,10 @@ static void drawEntry(const NameEntry& entry, const EntryView& view) {
     SDL_SetRenderTarget(r, sdlKit.drawTarget);
 }
 
+static bool closesWindow(const SDL_Event& e) {
+    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
 int InputStringModal(int x, int y, int byteLimit, char* buffer, int) {
     if (!sdlKit.started || sdlKit.closed || !buffer || byteLimit < 0) return -1;
     NameEntry entry;
@@ -132,15 +135,20 @@ int InputStringModal(int x, int y, int byteLimit, char* buffer, int) {
             lastBlink = SDL_GetTicks();
             dirty = true;
         }
-        if (!got) continue;
-        if (e.type == SDL_QUIT ||
-            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        if (hangupSeen() || (got && closesWindow(e))) {
             sdlKit.closed = true;
             break;
         }
+        if (!got) continue;
         if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdlKit.inactive = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sdlKit.inactive = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                sdlKit.inactive = true;
+                forgetKeysHeldAtFocus();
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                sdlKit.inactive = false;
+                noteKeysHeldAtFocus();
+            }
             dirty = true;
         } else if (e.type == SDL_TEXTINPUT) {
             nameEntryType(entry, e.text.text);

@@ -6,6 +6,7 @@ Xvfb itself. Screenshots are read back as pixels and kept as PNG files for
 review. Everything the Game started is ended when it closes, also on a
 timeout or an interrupt.
 """
+import ctypes
 import os
 import shutil
 import signal
@@ -91,17 +92,46 @@ def parse_xwd(data):
     return Picture(width, height, bytes(rgb))
 
 
+def make_run_tree(assets):
+    """A fresh run tree: bin/ and data/, with the built img, sound and bgm linked."""
+    root = tempfile.mkdtemp(prefix="zp_game_")
+    os.mkdir(os.path.join(root, "bin"))
+    os.mkdir(os.path.join(root, "data"))
+    for folder in ("img", "sound", "bgm"):
+        os.symlink(os.path.join(assets, folder), os.path.join(root, folder))
+    return root
+
+
+def run_without_display(game, assets, timeout):
+    """Runs the game with no X or Wayland display and no video driver asked for.
+
+    Returns its exit code, its stderr and the files left in data/. The
+    environment otherwise stays a login session's: XDG_RUNTIME_DIR is set (to
+    an empty directory of our own), so that only the game speaks on stderr.
+    """
+    root = make_run_tree(assets)
+    try:
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env.update(XDG_RUNTIME_DIR=os.path.join(root, "runtime"), SDL_AUDIODRIVER="dummy")
+        os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+        try:
+            result = subprocess.run([game], cwd=os.path.join(root, "bin"), env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game did not end within {timeout} s without a display")
+        return result.returncode, result.stderr, sorted(os.listdir(os.path.join(root, "data")))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 class Game:
-    def __init__(self, game, assets, shots, close_tool, env_extra=None, profile=None):
+    def __init__(self, game, assets, shots, close_tool, env_extra=None, profile=None, before_start=None):
+        """before_start(game), if given, runs on the display before the program starts."""
         self.close_tool = close_tool
         self.shots = shots
         self.shot_number = 0
         self.xvfb = self.proc = None
-        self.root = tempfile.mkdtemp(prefix="zp_game_")
-        os.mkdir(os.path.join(self.root, "bin"))
-        os.mkdir(os.path.join(self.root, "data"))
-        for folder in ("img", "sound", "bgm"):
-            os.symlink(os.path.join(assets, folder), os.path.join(self.root, folder))
+        self.root = make_run_tree(assets)
         if profile is not None:
             with open(self.data("player.dat"), "wb") as f:
                 f.write(profile)
@@ -109,6 +139,8 @@ class Game:
         os.makedirs(shots)
         try:
             self._start_display()
+            if before_start:
+                before_start(self)
             self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **(env_extra or {}))
             self.log = open(os.path.join(shots, "game.log"), "wb")
             self.proc = subprocess.Popen([game], cwd=os.path.join(self.root, "bin"), env=self.env,
@@ -166,6 +198,23 @@ class Game:
         self.xdo("keyup", *keys)
         time.sleep(after)
 
+    def autorepeat_off(self):
+        """A held key then sends one press and no repeats: only its being down can tell it is held.
+
+        The connection stays open until close(): when its last client leaves,
+        the X server resets, and with it this setting and the keys held down.
+        """
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XAutoRepeatOff", "XFlush", "XCloseDisplay"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        check(display, f"cannot open display {self.display}")
+        x11.XAutoRepeatOff(display)
+        x11.XFlush(display)
+        self.x11_client = (x11, display)
+
     def type_text(self, text):
         self.xdo("type", "--delay", "80", text)
         time.sleep(0.2)
@@ -218,6 +267,10 @@ class Game:
     def terminate(self):
         self.proc.send_signal(signal.SIGTERM)
 
+    def hang_up(self):
+        """What closing the terminal sends."""
+        self.proc.send_signal(signal.SIGHUP)
+
     def wait_exit(self, timeout=30):
         try:
             return self.proc.wait(timeout=timeout)
@@ -225,6 +278,10 @@ class Game:
             raise Failure(f"the game did not end within {timeout} s")
 
     def close(self):
+        if getattr(self, "x11_client", None):
+            x11, display = self.x11_client
+            x11.XCloseDisplay(display)
+            self.x11_client = None
         for proc in (self.proc, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()

@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from harness import (CYAN, WHITE, Failure, Game, arrow_at, blast_visible, check, in_match, slot_box, title_present,
-                     white_row)
+from harness import (CYAN, WHITE, Failure, Game, arrow_at, blast_visible, check, in_match, run_without_display,
+                     slot_box, title_present, white_row)
 
 # Key numbers the profile stores.
 KEY_X = 0x2D
@@ -300,6 +300,51 @@ def sigterm_in_match(game):
     profile_written_once(game)
 
 
+def sighup_in_main_menu(game):
+    """Closing the terminal ends the game as closing its window does."""
+    game.wait_for("the main menu", main_menu_shown)
+    check(not os.path.exists(game.data("player.dat")), "the profile was written during the run")
+    game.hang_up()
+    leave_and_check_exit(game, "SIGHUP in the main menu")
+    profile_written_once(game)
+
+
+def hold_enter_before_start(game):
+    game.autorepeat_off()
+    game.xdo("keydown", "Return")
+
+
+def enter_held_at_start(game):
+    """Enter held down from before the start acts on the main menu once the window has the focus."""
+    # Key repeat is off, and Enter went down before the window existed: the
+    # game gets no press of it, only the key's being down.
+    def practice_menu(pic):
+        return arrow_at(pic, 325) and not in_match(pic)
+
+    game.wait_for("the practice menu while Enter is still held", practice_menu, label="practice_menu_held")
+    game.xdo("keyup", "Return")
+    time.sleep(0.5)
+    check(practice_menu(game.picture("practice_menu_released")), "releasing Enter left the practice menu")
+    # The release was seen: a new press of Enter acts on START!.
+    game.press("Return")
+    game.wait_for("the practice match", in_match, label="match")
+
+
+enter_held_at_start.before_start = hold_enter_before_start
+
+
+def no_display(game_path, assets):
+    """No display to show the window on: the game ends at once with -1 and one line saying why."""
+    code, err, data = run_without_display(game_path, assets, timeout=15)
+    lines = err.decode(errors="replace").splitlines()
+    check(code == 255, f"exit code {code} without a display; stderr: {lines}")
+    check(len(lines) == 1 and "display" in lines[0], f"stderr without a display: {lines}")
+    check(data == [], f"files written without a display: {data}")
+
+
+no_display.without_display = True
+
+
 def background_stands_still(game):
     """Without the focus a running match stands still without using the CPU; SIGTERM still ends it."""
     practice_match_until(game)
@@ -348,8 +393,8 @@ def sigterm_in_name_entry(game):
 
 
 SCENARIOS = {f.__name__: f for f in (first_start, practice_round_trip, versus_round_trip, key_config,
-                                     close_in_match, sigterm_in_match, background_stands_still,
-                                     close_in_name_entry, sigterm_in_name_entry)}
+                                     close_in_match, sigterm_in_match, sighup_in_main_menu, background_stands_still,
+                                     close_in_name_entry, sigterm_in_name_entry, enter_held_at_start, no_display)}
 
 
 def main():
@@ -362,10 +407,20 @@ def main():
     args = parser.parse_args()
     # CTest's timeout sends SIGTERM: end the game and Xvfb on the way out.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    env = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
-    game = Game(args.game, args.assets, os.path.join(args.shots, args.scenario), args.close_tool, env)
+    scenario = SCENARIOS[args.scenario]
+    if getattr(scenario, "without_display", False):
+        try:
+            scenario(args.game, args.assets)
+        except Failure as failure:
+            print(f"FAILED {args.scenario}: {failure}")
+            return 1
+        print(f"passed {args.scenario}")
+        return 0
+    env = {}  # the game picks its own display path, as it would for a player
+    game = Game(args.game, args.assets, os.path.join(args.shots, args.scenario), args.close_tool, env,
+                before_start=getattr(scenario, "before_start", None))
     try:
-        SCENARIOS[args.scenario](game)
+        scenario(game)
     except Failure as failure:
         print(f"FAILED {args.scenario}: {failure}")
         return 1

@@ -1,5 +1,9 @@
-// Start-up, the message pump (closing, focus) and the name entry fed with
-// real SDL events.
+// Start-up, the message pump (closing, SIGHUP, focus, keys held at the
+// focus) and the name entry fed with real SDL events.
+#include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +33,6 @@ TEST(KitStart, NoWindowFailsWithOneLineSayingWhy) {
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_NE(ProcessMessage(), 0);
-}
-
-TEST(KitClock, APollNeverSeesOneMillisecondThreeTimes) {
-    // The frame wait polls the clock; the third read within a millisecond
-    // must wait for the next one instead of spinning.
-    for (int i = 0; i < 50; i++) {
-        int a = GetMillisecondCount(0), b = GetMillisecondCount(0), c = GetMillisecondCount(0);
-        EXPECT_FALSE(a == b && b == c) << a;
-        EXPECT_LE(a, b);
-        EXPECT_LE(b, c);
-    }
 }
 
 // Events pushed from a timer thread arrive while the kit is inside a call.
@@ -188,4 +181,92 @@ TEST_F(KitEvents, HeldEnterRepeatingDoesNotEndTheEntry) {
     char name[13] = "player";
     EXPECT_EQ(InputStringModal(100, 35, 12, name, 0), 0);
     EXPECT_EQ(std::string(name), "zp");
+}
+
+// SDL's own threads block SIGHUP: a hangup sent to the process, as the
+// terminal sends it, reaches the game's thread.
+static Uint32 sendHangup(Uint32, void*) {
+    kill(getpid(), SIGHUP);
+    return 0;
+}
+
+static bool hangupHandlerIs(void (*handler)(int)) {
+    struct sigaction now;
+    sigaction(SIGHUP, nullptr, &now);
+    return !(now.sa_flags & SA_SIGINFO) && now.sa_handler == handler;
+}
+
+TEST_F(KitEvents, HangupEndsTheLoopLikeAClosedWindow) {
+    kill(getpid(), SIGHUP);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_NE(ClearScreenToBackColor(), 0);
+}
+
+TEST_F(KitEvents, HangupInTheBackgroundEndsTheWait) {
+    SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_PushEvent(&lost);
+    // The focus comes back late, so a wait that misses the signal fails
+    // the test instead of hanging it.
+    EventScript late;
+    late.events = {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)};
+    SDL_TimerID net = SDL_AddTimer(3000, sendScript, &late);
+    ASSERT_NE(SDL_AddTimer(50, sendHangup, nullptr), 0);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_FALSE(late.sent) << "the wait went on until the focus came back";
+    SDL_RemoveTimer(net);
+}
+
+TEST_F(KitEvents, HangupDuringTheEntryLeavesTheBufferAlone) {
+    PresentScreen();
+    EventScript script, late;
+    script.events = {textEvent(u8"new")};
+    late.events = {keyEvent(SDLK_RETURN)};
+    ASSERT_NE(SDL_AddTimer(50, sendScript, &script), 0);
+    ASSERT_NE(SDL_AddTimer(150, sendHangup, nullptr), 0);
+    SDL_TimerID net = SDL_AddTimer(3000, sendScript, &late);
+    char name[13] = "player";
+    EXPECT_EQ(InputStringModal(100, 35, 12, name, 0), -1);
+    EXPECT_EQ(std::string(name), "player");
+    EXPECT_NE(ProcessMessage(), 0);
+    SDL_RemoveTimer(net);
+}
+
+TEST_F(KitEvents, HangupIsCaughtOnlyWhileStartedAndNotUnderNohup) {
+    EXPECT_FALSE(hangupHandlerIs(SIG_DFL));
+    ShutdownLibrary();
+    EXPECT_TRUE(hangupHandlerIs(SIG_DFL)) << "the default was not restored";
+    // nohup: the terminal closing must not end the game.
+    signal(SIGHUP, SIG_IGN);
+    ASSERT_EQ(InitializeLibrary(), 0);
+    EXPECT_TRUE(hangupHandlerIs(SIG_IGN));
+    kill(getpid(), SIGHUP);
+    EXPECT_EQ(ProcessMessage(), 0);
+    ShutdownLibrary();
+    EXPECT_TRUE(hangupHandlerIs(SIG_IGN));
+    signal(SIGHUP, SIG_DFL);
+}
+
+TEST_F(KitEvents, KeysymsFindTheKeysThatTypeThem) {
+    // The dummy driver's layout is US.
+    struct Case {
+        unsigned long keysym;
+        SDL_Scancode scancode;
+    };
+    const Case cases[] = {
+        {XK_Return, SDL_SCANCODE_RETURN},    {XK_KP_Enter, SDL_SCANCODE_KP_ENTER},
+        {XK_Escape, SDL_SCANCODE_ESCAPE},    {XK_Up, SDL_SCANCODE_UP},
+        {XK_Shift_R, SDL_SCANCODE_RSHIFT},   {XK_Control_L, SDL_SCANCODE_LCTRL},
+        {XK_F12, SDL_SCANCODE_F12},          {XK_BackSpace, SDL_SCANCODE_BACKSPACE},
+        {XK_KP_Home, SDL_SCANCODE_KP_7},     {XK_KP_7, SDL_SCANCODE_KP_7},
+        {XK_Henkan, SDL_SCANCODE_INTERNATIONAL4},
+        // Keys that type a character are found through the layout.
+        {XK_a, SDL_SCANCODE_A},              {XK_space, SDL_SCANCODE_SPACE},
+        {XK_1, SDL_SCANCODE_1},              {XK_backslash, SDL_SCANCODE_BACKSLASH},
+        {XK_semicolon, SDL_SCANCODE_SEMICOLON},
+        // Nothing on this layout types them, or they are no key at all.
+        {XK_eacute, SDL_SCANCODE_UNKNOWN},   {XK_Hangul, SDL_SCANCODE_UNKNOWN},
+        {0 /* NoSymbol */, SDL_SCANCODE_UNKNOWN}, {XK_VoidSymbol, SDL_SCANCODE_UNKNOWN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scancodeOfKeysym(c.keysym), c.scancode) << std::hex << c.keysym;
 }

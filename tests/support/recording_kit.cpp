@@ -88,6 +88,17 @@ void WaitMilliseconds(int ms) {
     record("WaitMilliseconds", {ms});
     kit.clock = static_cast<int>(static_cast<unsigned>(kit.clock) + static_cast<unsigned>(ms));
 }
+// Brings the clock to the millisecond after the last read, unless the reads'
+// own step has already taken it there or beyond.
+void WaitForNextMillisecond() {
+    for (auto c = kit.calls.rbegin(); c != kit.calls.rend(); ++c) {
+        if (c->op != "GetMillisecondCount") continue;
+        unsigned next = static_cast<unsigned>(c->args[0]) + 1;
+        if (static_cast<int>(next - static_cast<unsigned>(kit.clock)) > 0) kit.clock = static_cast<int>(next);
+        break;
+    }
+    record("WaitForNextMillisecond", {});
+}
 
 int MakeScreenColor(int r, int g, int b) {
     record("MakeScreenColor", {r, g, b});

@@ -385,33 +385,54 @@ TEST_F(Frame, FramesWait16MsInPhases0To2Of60And17Otherwise) {
     EXPECT_EQ(frameCounter, 125);
 }
 
-TEST_F(Frame, WaitSleepsThenPollsAndMeasuresFromItsOwnStamp) {
+TEST_F(Frame, WaitSleepsThenNapsToItsMillisecondMeasuredFromItsOwnStamp) {
     struct Case {
         const char* what;
-        int counter, stamp, clockAtWait, wantLastPoll;
+        int counter, stamp, clockAtWait, clockStep, wantLastPoll;
         bool sleeps;
     };
     const Case cases[] = {
-        {"phase 0", 0, 1000, 1001, 1016, true},
-        {"phase 62", 62, 1000, 1001, 1016, true},
-        {"phase 3", 3, 1000, 1001, 1017, true},
-        {"phase 59", 59, 1000, 1001, 1017, true},
-        {"across the wrap-around", 10, INT_MAX - 5, INT_MAX - 4, wrapAdd(INT_MAX - 5, 17), true},
-        {"work outlasted the frame", 10, 1000, 1040, 1040, false},
-        {"outlasted across the wrap-around", 10, INT_MAX - 2, wrapAdd(INT_MAX, 20), wrapAdd(INT_MAX, 20), false},
-        {"one millisecond left", 10, 1000, 1016, 1017, false},
+        {"phase 0", 0, 1000, 1001, 1, 1016, true},
+        {"phase 62", 62, 1000, 1001, 1, 1016, true},
+        {"phase 3", 3, 1000, 1001, 1, 1017, true},
+        {"phase 59", 59, 1000, 1001, 1, 1017, true},
+        {"across the wrap-around", 10, INT_MAX - 5, INT_MAX - 4, 1, wrapAdd(INT_MAX - 5, 17), true},
+        {"work outlasted the frame", 10, 1000, 1040, 1, 1040, false},
+        {"outlasted across the wrap-around", 10, INT_MAX - 2, wrapAdd(INT_MAX, 20), 1,
+         wrapAdd(INT_MAX, 20), false},
+        {"one millisecond left", 10, 1000, 1016, 1, 1017, false},
+        {"the clock moves only while waiting", 10, 1000, 1001, 0, 1017, true},
+        {"two left, the clock moving only while waiting", 1, 1000, 1014, 0, 1016, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetKit();
         frameCounter = c.counter;
         kit.clock = c.clockAtWait;
+        kit.clockStep = c.clockStep;
         waitFrame(c.stamp);
         auto polls = callsTo("GetMillisecondCount");
         ASSERT_FALSE(polls.empty());
         EXPECT_EQ(polls.back().args[0], c.wantLastPoll);
         EXPECT_EQ(countCalls("WaitMilliseconds") > 0, c.sleeps);
-        for (const KitCall& s : callsTo("WaitMilliseconds")) EXPECT_GT(s.args[0], 0);
+        // Each poll after the first follows a wait (no spinning); a sleep
+        // leaves the last two milliseconds, which are napped one at a time.
+        const int length = c.counter % 60 <= 2 ? 16 : 17;
+        int remaining = 0;
+        std::string previous;
+        for (const KitCall& call : kit.calls) {
+            if (call.op == "GetMillisecondCount") {
+                EXPECT_NE(previous, "GetMillisecondCount") << "polled twice without waiting";
+                remaining = length - wrapAdd(call.args[0], -c.stamp);
+            } else if (call.op == "WaitMilliseconds") {
+                EXPECT_GT(call.args[0], 0);
+                EXPECT_LE(call.args[0], remaining - 2);
+            } else if (call.op == "WaitForNextMillisecond") {
+                EXPECT_GT(remaining, 0);
+                EXPECT_LE(remaining, 2);
+            }
+            previous = call.op;
+        }
     }
 }
 
