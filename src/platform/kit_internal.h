@@ -83,6 +83,16 @@ void nameEntryBackspace(NameEntry& entry);
 // Writes the text and its NUL: at most byteLimit + 1 bytes.
 void nameEntryFinish(const NameEntry& entry, char* buffer);
 
+// A whole PNG file as an ARGB8888 surface, or null with why it failed.
+SDL_Surface* readPngFile(const char* path, std::string* why);
+
+// The kit's worker: runs jobs in the order handed in, off the main thread.
+// startKitJob returns the job's number; finishKitJob waits for that job;
+// finishKitJobs waits for every job and ends the worker.
+int startKitJob(void (*run)(void*), void* data);
+void finishKitJob(int job);
+void finishKitJobs();
+
 // Text drawing shared by the kit's own screens; font 0 is the default font.
 int drawTextWithFont(int x, int y, const char* text, int byteCount, int colour, int font);
 void shutdownText();

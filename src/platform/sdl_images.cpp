@@ -1,17 +1,34 @@
-// Images: one pair of textures per file (black see-through and all opaque);
-// a handle names a frame, a rectangle of its file's textures.
+// Images: one decoded picture per file, drawn through one of two textures
+// (black see-through, or all opaque); a handle names a frame, a rectangle of
+// its file. Loading reads a file's header only; the kit's worker decodes the
+// pixels off the start-up path, and the first draw of a file waits for them
+// if need be. A texture is made the first time a draw asks for it: the game
+// draws its backgrounds only opaque and its sprites only see-through.
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
+// One file's decode. Until finishKitJob(job) its pixels belong to the
+// worker; the main thread reads them only after that wait.
+struct PictureDecode {
+    std::string path;
+    png_image png;         // its header read at load
+    SDL_Surface* pixels;   // ARGB8888, pure black already see-through (0); null if the decode failed
+};
+
 struct ImageFile {
-    SDL_Texture* seeThrough;  // pure black and PNG alpha leave pixels out
-    SDL_Texture* opaque;      // every pixel drawn
+    std::unique_ptr<PictureDecode> decode;  // on the heap: the worker holds it while files grows
+    int job;                                // -1 once finished
+    SDL_Texture* seeThrough;                // pure black and PNG alpha leave pixels out
+    SDL_Texture* opaque;                    // every pixel drawn
 };
 
 struct ImageFrame {
@@ -26,57 +43,106 @@ struct ImageStore {
 
 static ImageStore images;
 
-static SDL_Texture* textureFrom(SDL_Surface* s) {
+// The rest of a PNG whose header has been read, as an ARGB8888 surface;
+// null when it does not decode (png.message says why).
+static SDL_Surface* finishPng(png_image& png) {
+    png.format = PNG_FORMAT_BGRA;  // ARGB8888 on a little-endian machine
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width), static_cast<int>(png.height), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        png_image_free(&png);
+        std::snprintf(png.message, sizeof png.message, "%s", SDL_GetError());
+        return nullptr;
+    }
+    if (!png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
+        SDL_FreeSurface(s);
+        png_image_free(&png);
+        return nullptr;
+    }
+    return s;
+}
+
+SDL_Surface* readPngFile(const char* path, std::string* why) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    SDL_Surface* s = png_image_begin_read_from_file(&png, path) ? finishPng(png) : nullptr;
+    if (!s) *why = png.message;
+    return s;
+}
+
+// The worker's job: libpng writes straight into the surface that is kept,
+// and pure black is made see-through there.
+static void decodePicture(void* data) {
+    PictureDecode& d = *static_cast<PictureDecode*>(data);
+    SDL_Surface* s = finishPng(d.png);
+    if (!s) {
+        std::fprintf(stderr, "image %s not loaded: %s\n", d.path.c_str(), d.png.message);
+        return;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    for (int y = 0; y < s->h; y++) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; x++)
+            if ((row[x] & 0x00FFFFFFu) == 0) row[x] = 0;
+    }
+    d.pixels = s;
+}
+
+// Reads a file's header and hands its decode to the worker; -1 (with one
+// line on stderr) when it cannot be read or is no PNG.
+static int loadImageFile(const char* path, int* width, int* height) {
+    if (!sdlKit.started || !path) return -1;
+    auto d = std::make_unique<PictureDecode>();
+    std::memset(&d->png, 0, sizeof d->png);
+    d->png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&d->png, path)) {
+        std::fprintf(stderr, "image %s not loaded: %s\n", path, d->png.message);
+        return -1;
+    }
+    d->path = path;
+    d->pixels = nullptr;
+    *width = static_cast<int>(d->png.width);
+    *height = static_cast<int>(d->png.height);
+    const int job = startKitJob(decodePicture, d.get());
+    images.files.push_back(ImageFile{std::move(d), job, nullptr, nullptr});
+    return static_cast<int>(images.files.size()) - 1;
+}
+
+static SDL_Texture* makeTexture(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdlKit.renderer, s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
-// Loads a file as its two textures; -1 (with one line on stderr) when it
-// cannot be read or decoded.
-static int loadImageFile(const char* path, int* width, int* height) {
-    if (!sdlKit.started || !path) return -1;
-    SDL_Surface* loaded = IMG_Load(path);
-    if (!loaded) {
-        std::fprintf(stderr, "image %s not loaded: %s\n", path, IMG_GetError());
-        return -1;
+// The opaque picture is the see-through one with every alpha full: black
+// made see-through was black before, so it comes back as it was.
+static SDL_Texture* makeOpaqueTexture(SDL_Surface* seeThrough) {
+    SDL_Surface* solid = SDL_DuplicateSurface(seeThrough);
+    if (!solid) return nullptr;
+    for (int y = 0; y < solid->h; y++) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(solid->pixels) + y * solid->pitch);
+        for (int x = 0; x < solid->w; x++) row[x] |= 0xFF000000u;
     }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) {
-        std::fprintf(stderr, "image %s not converted: %s\n", path, SDL_GetError());
-        return -1;
+    SDL_Texture* t = makeTexture(solid);
+    SDL_FreeSurface(solid);
+    return t;
+}
+
+// The file's texture for a draw, made now if this is its first; null when
+// the file could not be decoded.
+static SDL_Texture* textureFor(ImageFile& file, bool transparent) {
+    if (file.job >= 0) {
+        finishKitJob(file.job);
+        file.job = -1;
     }
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-    SDL_Surface* solid = SDL_DuplicateSurface(s);
-    bool made = solid != nullptr;
-    if (made) {
-        SDL_LockSurface(s);
-        SDL_LockSurface(solid);
-        for (int y = 0; y < s->h; y++) {
-            Uint32* see = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            Uint32* all = reinterpret_cast<Uint32*>(static_cast<Uint8*>(solid->pixels) + y * solid->pitch);
-            for (int x = 0; x < s->w; x++) {
-                if ((see[x] & 0x00FFFFFFu) == 0) see[x] = 0;
-                all[x] |= 0xFF000000u;
-            }
-        }
-        SDL_UnlockSurface(solid);
-        SDL_UnlockSurface(s);
+    SDL_Surface* pixels = file.decode->pixels;
+    SDL_Texture*& t = transparent ? file.seeThrough : file.opaque;
+    if (!t && pixels) {
+        t = transparent ? makeTexture(pixels) : makeOpaqueTexture(pixels);
+        if (!t) std::fprintf(stderr, "image %s: no texture: %s\n", file.decode->path.c_str(), SDL_GetError());
     }
-    ImageFile file{made ? textureFrom(s) : nullptr, made ? textureFrom(solid) : nullptr};
-    *width = s->w;
-    *height = s->h;
-    SDL_FreeSurface(s);
-    if (solid) SDL_FreeSurface(solid);
-    if (!file.seeThrough || !file.opaque) {
-        std::fprintf(stderr, "image %s: no texture: %s\n", path, SDL_GetError());
-        if (file.seeThrough) SDL_DestroyTexture(file.seeThrough);
-        if (file.opaque) SDL_DestroyTexture(file.opaque);
-        return -1;
-    }
-    images.files.push_back(file);
-    return static_cast<int>(images.files.size()) - 1;
+    return t;
 }
 
 static int addFrame(int file, SDL_Rect source) {
@@ -112,8 +178,8 @@ int DrawGraphAt(int x, int y, int image, int transparent) {
     if (!sdlKit.started || image <= 0 || image > static_cast<int>(images.frames.size())) return -1;
     const ImageFrame& frame = images.frames[image - 1];
     if (frame.source.w <= 0 || frame.source.h <= 0) return 0;
-    const ImageFile& file = images.files[frame.file];
-    SDL_Texture* t = transparent ? file.seeThrough : file.opaque;
+    SDL_Texture* t = textureFor(images.files[frame.file], transparent != 0);
+    if (!t) return -1;
     int alpha = sdlKit.blendAlpha;
     SDL_SetTextureBlendMode(t, (transparent || alpha < 255) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(t, static_cast<Uint8>(alpha));
@@ -123,11 +189,12 @@ int DrawGraphAt(int x, int y, int image, int transparent) {
 }
 
 void shutdownImages() {
+    // The kit's worker has finished every decode by now.
     for (ImageFile& f : images.files) {
-        SDL_DestroyTexture(f.seeThrough);
-        SDL_DestroyTexture(f.opaque);
+        if (f.seeThrough) SDL_DestroyTexture(f.seeThrough);
+        if (f.opaque) SDL_DestroyTexture(f.opaque);
+        if (f.decode->pixels) SDL_FreeSurface(f.decode->pixels);
     }
     images.files.clear();
     images.frames.clear();
-    IMG_Quit();
 }

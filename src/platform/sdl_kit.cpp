@@ -1,7 +1,6 @@
 // The kit on SDL2: window, message pump, keyboard, back buffer, colours
 // and rectangles.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <csignal>
 #include <cstdio>
@@ -38,9 +37,10 @@ int ChangeWindowMode(int windowed) {
 
 static void setWindowIcon() {
     if (!sdlKit.wantIcon) return;
-    SDL_Surface* icon = IMG_Load(IconPath);
+    std::string why;
+    SDL_Surface* icon = readPngFile(IconPath, &why);
     if (!icon) {
-        std::fprintf(stderr, "icon %s not loaded: %s\n", IconPath, IMG_GetError());
+        std::fprintf(stderr, "icon %s not loaded: %s\n", IconPath, why.c_str());
         return;
     }
     SDL_SetWindowIcon(sdlKit.window, icon);
@@ -160,6 +160,7 @@ int SelectDrawTarget(int target) {
 
 int ShutdownLibrary() {
     if (!sdlKit.started) return -1;
+    finishKitJobs();
     shutdownText();
     shutdownImages();
     shutdownSound();

@@ -2,8 +2,8 @@
 // of its own that its plays take in turn. Without an audio device the game
 // keeps its handles and hears nothing.
 //
-// An Ogg Vorbis file (the long tune) is decoded on a thread of its own so
-// that start-up does not wait for it; its handle is handed out at once and
+// An Ogg Vorbis file (the long tune) is decoded on the kit's worker thread
+// so that start-up does not wait for it; its handle is handed out at once and
 // its first play waits for the decode if it is still running. The WAVs are
 // small and decode in well under a millisecond, so they stay on the main
 // thread, where a file that does not decode still gives -1 at once.
@@ -22,11 +22,11 @@
 
 static constexpr int PlayBuffers = 3;
 
-// One background decode. From SDL_CreateThread to SDL_WaitThread its fields
-// after `thread` belong to the decode thread; the main thread reads them only
-// after the join, which orders the two.
+// One background decode. Until finishKitJob(job) its fields after `job`
+// belong to the kit's worker; the main thread reads them only after that
+// wait, which orders the two.
 struct OggDecode {
-    SDL_Thread* thread;  // null once joined
+    int job;  // -1 once finished
     std::string path;
     OggVorbis_File file;       // opened and checked on the main thread
     SDL_AudioStream* convert;  // file's format -> the device's
@@ -39,8 +39,8 @@ struct LoadedSound {
     Mix_Chunk* chunk;   // null without an audio device, or while decoding
     int firstChannel;
     int nextBuffer;     // 0..2, the buffer the next play takes
-    // Ogg Vorbis only; kept for its samples. On the heap: its thread holds it
-    // while sounds grows.
+    // Ogg Vorbis only; kept for its samples. On the heap: the worker holds
+    // it while sounds grows.
     std::unique_ptr<OggDecode> decode;
 };
 
@@ -81,13 +81,13 @@ static bool drainConverted(OggDecode& d, std::vector<Uint8>& scratch) {
     }
 }
 
-// Decode thread. It calls only libvorbisfile and SDL_AudioStream, each on
+// The worker's job. It calls only libvorbisfile and SDL_AudioStream, each on
 // objects of its own record: neither library keeps state shared between
 // objects (the stream's converters and resampling table were set up when it
 // was made, on the main thread), and SDL_mixer is never called from here.
 // Reading and converting the same way SDL_mixer's own Ogg loader does gives
 // the same bytes as Mix_LoadWAV.
-static int decodeOgg(void* data) {
+static void decodeOgg(void* data) {
     OggDecode& d = *static_cast<OggDecode*>(data);
     std::vector<char> block(4096 * 2 * static_cast<size_t>(ov_info(&d.file, -1)->channels));
     std::vector<Uint8> scratch(4096 * static_cast<size_t>(d.frameBytes));
@@ -119,7 +119,6 @@ static int decodeOgg(void* data) {
                      failed ? "the Ogg Vorbis stream is damaged" : "it holds no audio");
         d.samples = std::vector<Uint8>();
     }
-    return 0;
 }
 
 // Opens an Ogg Vorbis file whose parts all share one format. False for
@@ -170,22 +169,16 @@ static std::unique_ptr<OggDecode> startOggDecode(const char* path) {
                            static_cast<size_t>(d->frameBytes));
     d->path = path;
     d->decoded = false;
-    d->thread = SDL_CreateThread(decodeOgg, "zp-decode", d.get());
-    if (!d->thread) decodeOgg(d.get());  // no thread to be had: decode here
+    d->job = startKitJob(decodeOgg, d.get());
     return d;
-}
-
-static void joinDecode(OggDecode& d) {
-    if (!d.thread) return;
-    SDL_WaitThread(d.thread, nullptr);
-    d.thread = nullptr;
 }
 
 // Waits for the sound's decode, if it has one still running, and gives the
 // sound its chunk once the decode has succeeded.
 static void finishDecode(LoadedSound& s) {
     if (!s.decode) return;
-    joinDecode(*s.decode);
+    finishKitJob(s.decode->job);
+    s.decode->job = -1;
     if (s.decode->decoded && !s.chunk)
         s.chunk = Mix_QuickLoad_RAW(s.decode->samples.data(), static_cast<Uint32>(s.decode->samples.size()));
 }
@@ -262,12 +255,9 @@ int kitSoundChannel(int sound, int i) {
 void shutdownSound() {
     if (soundState.audio) {
         Mix_HaltChannel(-1);
-        for (LoadedSound& s : soundState.sounds) {
-            // A decode still running writes into its record: wait for it
-            // before the record goes.
-            if (s.decode) joinDecode(*s.decode);
+        // The kit's worker has finished every decode by now.
+        for (LoadedSound& s : soundState.sounds)
             if (s.chunk) Mix_FreeChunk(s.chunk);
-        }
         Mix_CloseAudio();
         Mix_Quit();
     }

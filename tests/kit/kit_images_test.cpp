@@ -1,7 +1,9 @@
 // Images, transparency, blending, rectangles and the back buffer, checked on
 // pixels read back from the kit.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit_fixture.h"
 
@@ -67,6 +69,32 @@ TEST_F(KitImages, MissingOrBrokenFilesFailAndNameTheFile) {
         for (int h : table) EXPECT_EQ(h, 7) << path << ": the table must keep what it held";
         EXPECT_NE(err.find(path), std::string::npos) << err;
     }
+}
+
+// A PNG cut short after its header loads (pixels are decoded later, off
+// the start-up path) but draws nothing, and says so once.
+TEST_F(KitImages, PngCutShortLoadsButDrawsNothing) {
+    writePng("whole.png", 64, 64, coordinatePixel);
+    std::vector<unsigned char> bytes = TempRunTree::readFile("whole.png");
+    ASSERT_GT(bytes.size(), 80u);
+    bytes.resize(bytes.size() / 2);
+    {
+        FILE* f = std::fopen("cut.png", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    testing::internal::CaptureStderr();
+    int h = LoadGraphFromFile("cut.png", 0);
+    ASSERT_GT(h, 0);
+    EXPECT_NE(DrawGraphAt(10, 10, h, 0), 0);
+    EXPECT_NE(DrawGraphAt(10, 10, h, 1), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("cut.png"), std::string::npos) << err;
+    readBack();
+    for (int y = 8; y < 80; y += 4)
+        for (int x = 8; x < 80; x += 4) ASSERT_EQ(rgb(x, y), 0u) << x << "," << y;
 }
 
 TEST_F(KitImages, HandlesThatNameNothingDrawNothing) {
