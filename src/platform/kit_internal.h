@@ -60,6 +60,9 @@ SDL_Scancode scancodeOfKeysym(unsigned long keysym);
 // Reads which keys are down (under X11 only) and follows those SDL missed.
 void noteKeysHeldAtFocus();
 void forgetKeysHeldAtFocus();
+// A window event's focus change: the game stands still without the focus,
+// and keys already down count as down when it comes back.
+void noteFocusChange(const SDL_Event& e);
 // Marks the followed keys that are still down in the 256 key states.
 void markKeysHeldSinceFocus(char* states256);
 

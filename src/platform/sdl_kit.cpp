@@ -173,6 +173,18 @@ int ShutdownLibrary() {
     return 0;
 }
 
+void noteFocusChange(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return;
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        sdlKit.inactive = true;
+        forgetKeysHeldAtFocus();
+    }
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        sdlKit.inactive = false;
+        noteKeysHeldAtFocus();
+    }
+}
+
 static void handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -180,14 +192,7 @@ static void handleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) sdlKit.closed = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                sdlKit.inactive = true;
-                forgetKeysHeldAtFocus();
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                sdlKit.inactive = false;
-                noteKeysHeldAtFocus();
-            }
+            noteFocusChange(e);
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)

@@ -141,14 +141,7 @@ int InputStringModal(int x, int y, int byteLimit, char* buffer, int) {
         }
         if (!got) continue;
         if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                sdlKit.inactive = true;
-                forgetKeysHeldAtFocus();
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                sdlKit.inactive = false;
-                noteKeysHeldAtFocus();
-            }
+            noteFocusChange(e);
             dirty = true;
         } else if (e.type == SDL_TEXTINPUT) {
             nameEntryType(entry, e.text.text);

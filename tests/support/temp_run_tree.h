@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,5 +173,29 @@ struct TempRunTree {
         std::error_code ec;
         fs::permissions(file, fs::perms::owner_read, fs::perm_options::add, ec);
         return WIFEXITED(status) ? WEXITSTATUS(status) : ChildFailed;
+    }
+
+    // Runs body and gives its result and what it wrote on stderr: here, or
+    // for an Unreadable path through runWithoutReadPermission.
+    int runTellingStderr(DataPathKind kind, const std::string& name, const std::function<int()>& body,
+                         std::string* said) const {
+        const std::filesystem::path log = root / "bin" / "stderr.txt";
+        int result;
+        if (kind == DataPathKind::Unreadable) {
+            result = runWithoutReadPermission(name, body);
+        } else {
+            std::fflush(stderr);
+            const int kept = dup(2);
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            close(fd);
+            result = body();
+            std::fflush(stderr);
+            dup2(kept, 2);
+            close(kept);
+        }
+        const std::vector<unsigned char> text = readFile(log);
+        said->assign(text.begin(), text.end());
+        return result;
     }
 };

@@ -298,18 +298,9 @@ TEST_F(Profile, PathsThatAreNotPlainFiles) {
         const std::string target = run.placeAtData(row.kind, "player.dat", sampleProfile());
         auto before = run.listing();
 
-        int loaded;
         std::string err;
-        if (row.kind == DataPathKind::Unreadable) {
-            loaded = run.runWithoutReadPermission("player.dat", loadAndSave);
-            ASSERT_NE(loaded, CouldStillRead) << "the profile could be read: nothing tested";
-            Bytes text = TempRunTree::readFile(run.root / "bin" / "stderr.txt");
-            err.assign(text.begin(), text.end());
-        } else {
-            testing::internal::CaptureStderr();
-            loaded = loadAndSave();
-            err = testing::internal::GetCapturedStderr();
-        }
+        const int loaded = run.runTellingStderr(row.kind, "player.dat", loadAndSave, &err);
+        ASSERT_NE(loaded, CouldStillRead) << "the profile could be read: nothing tested";
         EXPECT_EQ(loaded, row.loadsFile ? 40 : 6);
 
         auto after = run.listing();

@@ -475,18 +475,9 @@ TEST_F(ReplayFiles, SlotPathsThatAreNotPlainFiles) {
                 return loaded;
             };
 
-            int loaded;
             std::string err;
-            if (row.kind == DataPathKind::Unreadable) {
-                loaded = run.runWithoutReadPermission(mode.file, loadAndSave);
-                ASSERT_NE(loaded, CouldStillRead) << "the slot could be read: nothing tested";
-                Bytes text = TempRunTree::readFile(run.root / "bin" / "stderr.txt");
-                err.assign(text.begin(), text.end());
-            } else {
-                testing::internal::CaptureStderr();
-                loaded = loadAndSave();
-                err = testing::internal::GetCapturedStderr();
-            }
+            const int loaded = run.runTellingStderr(row.kind, mode.file, loadAndSave, &err);
+            ASSERT_NE(loaded, CouldStillRead) << "the slot could be read: nothing tested";
             EXPECT_EQ(loaded, row.loads ? 1 : 0);
 
             auto after = run.listing();
