@@ -127,6 +127,11 @@ int main() {
         periods.push_back(ms(watch.presents[i] - watch.presents[i - 1]));
     }
     std::sort(periods.begin(), periods.end());
+    // Every frame after the first two, the match's start included (the
+    // pictures' textures are made as they are first drawn).
+    double longest = 0;
+    for (size_t i = 3; i < watch.presents.size(); i++)
+        longest = std::max(longest, ms(watch.presents[i] - watch.presents[i - 1]));
     auto at = [&](double q) { return periods.empty() ? 0.0 : periods[static_cast<size_t>(q * (periods.size() - 1))]; };
 
     std::printf("exit_code %d\n", code);
@@ -140,6 +145,7 @@ int main() {
     std::printf("period_median_ms %.3f\n", at(0.5));
     std::printf("period_p05_ms %.3f\n", at(0.05));
     std::printf("period_p95_ms %.3f\n", at(0.95));
+    std::printf("period_longest_ms %.3f\n", longest);
     std::printf("fps_meter \"%s\"\n", watch.fpsText.c_str());
     std::string readings;
     std::string mostShown;

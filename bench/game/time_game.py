@@ -150,6 +150,7 @@ def driver_runs(env, goals):
         goal(f"median frame period over {f['steady_periods']} frames (ms)", f["period_median_ms"],
              int(f["steady_periods"]) >= 600 and abs(median - 1017 / 60) <= 0.5, "16.95 +- 0.5, >= 600")
         show("frame period 5th / 95th percentile (ms)", f"{f['period_p05_ms']} / {f['period_p95_ms']}")
+        show("longest frame period from the 3rd frame (ms)", f["period_longest_ms"])
         goal("FPS meter, the reading shown longest", f["fps_most_shown"], f["fps_most_shown"] == "60.2", "60.2")
         show("FPS meter readings (frames shown)", f["fps_readings"])
 

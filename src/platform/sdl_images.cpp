@@ -22,6 +22,7 @@ struct PictureDecode {
     std::string path;
     png_image png;         // its header read at load
     SDL_Surface* pixels;   // ARGB8888, pure black already see-through (0); null if the decode failed
+    bool allOpaque;        // no pixel black or see-through: one texture serves both ways of drawing
 };
 
 struct ImageFile {
@@ -81,12 +82,16 @@ static void decodePicture(void* data) {
         return;
     }
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    bool allOpaque = true;
     for (int y = 0; y < s->h; y++) {
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; x++)
+        for (int x = 0; x < s->w; x++) {
             if ((row[x] & 0x00FFFFFFu) == 0) row[x] = 0;
+            allOpaque = allOpaque && (row[x] >> 24) == 0xFF;
+        }
     }
     d.pixels = s;
+    d.allOpaque = allOpaque;
 }
 
 // Reads a file's header and hands its decode to the worker; -1 (with one
@@ -102,6 +107,7 @@ static int loadImageFile(const char* path, int* width, int* height) {
     }
     d->path = path;
     d->pixels = nullptr;
+    d->allOpaque = false;
     *width = static_cast<int>(d->png.width);
     *height = static_cast<int>(d->png.height);
     const int job = startKitJob(decodePicture, d.get());
@@ -137,9 +143,10 @@ static SDL_Texture* textureFor(ImageFile& file, bool transparent) {
         file.job = -1;
     }
     SDL_Surface* pixels = file.decode->pixels;
-    SDL_Texture*& t = transparent ? file.seeThrough : file.opaque;
+    const bool seeThrough = transparent || file.decode->allOpaque;
+    SDL_Texture*& t = seeThrough ? file.seeThrough : file.opaque;
     if (!t && pixels) {
-        t = transparent ? makeTexture(pixels) : makeOpaqueTexture(pixels);
+        t = seeThrough ? makeTexture(pixels) : makeOpaqueTexture(pixels);
         if (!t) std::fprintf(stderr, "image %s: no texture: %s\n", file.decode->path.c_str(), SDL_GetError());
     }
     return t;
