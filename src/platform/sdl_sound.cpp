@@ -21,6 +21,7 @@
 #include "platform/kit_internal.h"
 
 static constexpr int PlayBuffers = 3;
+static constexpr int MostReservedSeconds = 3600;
 
 // One background decode. Until finishKitJob(job) its fields after `job`
 // belong to the kit's worker; the main thread reads them only after that
@@ -162,9 +163,11 @@ static std::unique_ptr<OggDecode> startOggDecode(const char* path) {
         return nullptr;
     }
     d->frameBytes = channels * (SDL_AUDIO_BITSIZE(format) / 8);
-    // Room for the whole tune up front: no copy while it grows.
-    ogg_int64_t frames = ov_pcm_total(&d->file, -1);
-    if (frames > 0 && info->rate > 0)
+    // Room for the whole tune up front: no copy while it grows. The length
+    // is the file's own word, so a damaged one claiming more than an hour
+    // is not believed (the samples then grow as they come).
+    const ogg_int64_t frames = ov_pcm_total(&d->file, -1);
+    if (frames > 0 && info->rate > 0 && frames <= static_cast<ogg_int64_t>(info->rate) * MostReservedSeconds)
         d->samples.reserve(static_cast<size_t>(frames * frequency / info->rate + frequency / 10) *
                            static_cast<size_t>(d->frameBytes));
     d->path = path;

@@ -234,6 +234,31 @@ TEST_F(KitSound, BrokenOggSaysSoInOneLineAndPlaysNothing) {
     }
 }
 
+// The length an Ogg file claims (its last granule position) is its own
+// word: a damaged one claiming 2^60 frames still loads and plays what it holds.
+TEST_F(KitSound, OggClaimingAHugeLengthPlaysWhatItHolds) {
+    writeOgg("music.ogg", 10000);  // pages enough that the first and last differ
+    std::vector<unsigned char> bytes = TempRunTree::readFile("music.ogg");
+    size_t last = 0;
+    for (size_t at = 0; at + 27 <= bytes.size(); at++)
+        if (std::memcmp(&bytes[at], "OggS", 4) == 0) last = at;
+    ogg_page page;
+    page.header = &bytes[last];
+    page.header_len = 27 + bytes[last + 26];
+    page.body = &bytes[last] + page.header_len;
+    page.body_len = static_cast<long>(bytes.size() - last) - page.header_len;
+    for (int i = 0; i < 8; i++) page.header[6 + i] = i == 7 ? 0x10 : 0;
+    ogg_page_checksum_set(&page);
+    std::ofstream("claims.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    int h = LoadFileToSoundMem("claims.ogg", 3, -1);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(StartSoundMem(h, PlayBackground, 1), 0);
+    EXPECT_EQ(IsSoundMemPlaying(h), 1);
+    HaltSoundMem(h);
+}
+
 TEST_F(KitSound, MissingSoundFailsAndItsHandlePlaysNothing) {
     testing::internal::CaptureStderr();
     int h = LoadFileToSoundMem("../sound/none.wav", 3, -1);
