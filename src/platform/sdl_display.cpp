@@ -7,7 +7,7 @@
 // child process, so that the game itself never loads a rasteriser to ask.
 #include "platform/sdl_display.h"
 
-#include <dlfcn.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,13 +30,12 @@ static constexpr size_t MostRendererBytes = 512;
 // SDL has its own: a bare server (Xvfb) resets when its last client leaves,
 // and would drop SDL's connection if it arrived in the middle of that.
 struct DisplayProbe {
-    pid_t child;    // 0: no probe running
-    int answer;     // read end of the child's pipe, -1 when none
-    void* display;  // the X connection, or null
-    int (*closeDisplay)(void*);
+    pid_t child;        // 0: no probe running
+    int answer;         // read end of the child's pipe, -1 when none
+    Display* held;      // the X connection, or null
 };
 
-static DisplayProbe probe{0, -1, nullptr, nullptr};
+static DisplayProbe probe{0, -1, nullptr};
 static Uint32 screenFormat = SDL_PIXELFORMAT_ARGB8888;
 
 static bool containsIgnoringCase(const std::string& text, const char* part) {
@@ -99,34 +98,18 @@ static bool displayMayRunGl(bool* x11) {
     return *x11 || (wayland && *wayland);
 }
 
-// Opens our X connection and tells whether the server may give this client
-// a GPU: without DRI2, DRI3 (Mesa's hardware drivers) or NV-GLX (NVIDIA's
-// own) Mesa can only rasterise on the CPU, and no rasteriser need be loaded
-// to hear it say so. libX11 is opened by hand, as SDL opens it.
-static bool x11MayOfferGpu() {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11) return true;
-    using OpenDisplay = void* (*)(const char*);
-    using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
-    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
-    probe.closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
-    if (!openDisplay || !queryExtension || !probe.closeDisplay) return true;
-    probe.display = openDisplay(nullptr);
-    if (!probe.display) return true;
+// Whether the X server may give this client a GPU: without DRI2, DRI3
+// (Mesa's hardware drivers) or NV-GLX (NVIDIA's own) Mesa can only
+// rasterise on the CPU, and no rasteriser need be loaded to hear it say so.
+static bool serverMayOfferGpu(Display* display) {
     for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode, event, error;
-        if (queryExtension(probe.display, extension, &opcode, &event, &error)) return true;
+        if (XQueryExtension(display, extension, &opcode, &event, &error)) return true;
     }
     return false;
 }
 
-void startDisplayProbe() {
-    abandonDisplayProbe();
-    const char* renderDriver = SDL_getenv("SDL_RENDER_DRIVER");
-    bool x11 = false;
-    if ((renderDriver && *renderDriver) || !displayMayRunGl(&x11)) return;
-    if (x11 && !x11MayOfferGpu()) return;  // no answer: the framebuffer
+void startGlProbe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     const pid_t child = fork();
@@ -150,6 +133,18 @@ void startDisplayProbe() {
     probe.answer = ends[0];
 }
 
+void startDisplayProbe() {
+    abandonDisplayProbe();
+    const char* renderDriver = SDL_getenv("SDL_RENDER_DRIVER");
+    bool x11 = false;
+    if ((renderDriver && *renderDriver) || !displayMayRunGl(&x11)) return;
+    if (x11) {
+        probe.held = XOpenDisplay(nullptr);
+        if (probe.held && !serverMayOfferGpu(probe.held)) return;  // no answer: the framebuffer
+    }
+    startGlProbe();
+}
+
 void abandonDisplayProbe() {
     if (probe.answer >= 0) close(probe.answer);
     if (probe.child > 0) {
@@ -157,8 +152,8 @@ void abandonDisplayProbe() {
         while (waitpid(probe.child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    if (probe.display) probe.closeDisplay(probe.display);
-    probe = DisplayProbe{0, -1, nullptr, nullptr};
+    if (probe.held) XCloseDisplay(probe.held);
+    probe = DisplayProbe{0, -1, nullptr};
 }
 
 static long long nowMs() {
@@ -168,7 +163,7 @@ static long long nowMs() {
 }
 
 // The child's answer, whole, or "" when it failed, timed out or never ran.
-static std::string probeAnswer() {
+static std::string readProbeAnswer() {
     std::string answer;
     bool whole = false;
     const long long deadline = nowMs() + ProbeTimeLimitMs;
@@ -189,10 +184,16 @@ static std::string probeAnswer() {
     return whole ? answer : std::string();
 }
 
-static bool framebufferChosen() {
-    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const std::string answer = probeAnswer();
+std::string takeGlProbeAnswer() {
+    const std::string answer = readProbeAnswer();
     abandonDisplayProbe();
+    return answer;
+}
+
+// Whether the picture goes to the window's framebuffer, given what the
+// probe said (if it ran) of the display's GL.
+static bool framebufferChosen(const std::string& answer) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (asked && *asked) return named(asked, "software");
     const char* driver = SDL_GetCurrentVideoDriver();
     if (named(driver, "x11") || named(driver, "wayland")) return glRendererRunsOnCpu(answer.c_str());
@@ -225,7 +226,7 @@ static SDL_Renderer* softwareRenderer(SDL_Window* window) {
 
 SDL_Renderer* createScreenRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = nullptr;
-    if (framebufferChosen()) {
+    if (framebufferChosen(takeGlProbeAnswer())) {
         // Otherwise SDL shows a software window through a GL texture of its
         // own, loading the very rasteriser this path avoids.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // Whether a GL_RENDERER string names a rasteriser that runs on the CPU
 // (llvmpipe and the like). An empty or unknown-failure answer counts as one:
 // without a GPU known to be there, the framebuffer is the safe path.
@@ -18,6 +20,11 @@ void startDisplayProbe();
 SDL_Renderer* createScreenRenderer(SDL_Window* window);
 // Ends a probe still running (the start failed before its answer was read).
 void abandonDisplayProbe();
+// The probe itself: a child that makes a hidden GL window and says its
+// GL_RENDERER; and its answer, whole, or "" when it failed or took too long,
+// after which the child is gone.
+void startGlProbe();
+std::string takeGlProbeAnswer();
 
 // A 640 x 480 picture to draw into, in the window's own pixel format and
 // copied without blending, so that showing it is a straight copy.

@@ -140,8 +140,18 @@ TEST_F(KitDisplayXvfb, CpuOnlyDisplayGetsTheFramebufferAndNoGl) {
     const std::string maps = mappedFiles();
     for (const char* gl : {"libGLX", "libGL.so", "libEGL", "_dri.so", "libLLVM"})
         EXPECT_EQ(maps.find(gl), std::string::npos) << gl;
-    // No probe child is left behind: Xvfb is the only child, still running.
+}
+
+// Xvfb offers no DRI, so the start above never asks; asked all the same, the
+// child names Mesa's CPU rasteriser, and is gone once its answer is taken.
+TEST_F(KitDisplayXvfb, GlProbeNamesTheCpuRasteriserAndLeavesNoChild) {
+    startGlProbe();
+    const std::string answer = takeGlProbeAnswer();
+    EXPECT_FALSE(answer.empty()) << "the probe gave no answer";
+    EXPECT_TRUE(glRendererRunsOnCpu(answer.c_str())) << answer;
+    // Xvfb is the only child left, still running.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), 0);
+    EXPECT_EQ(mappedFiles().find("_dri.so"), std::string::npos) << "the rasteriser was loaded here";
 }
 
 TEST(KitClock, AReadNeverWaits) {
