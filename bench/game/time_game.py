@@ -16,6 +16,7 @@ GPU: the display path a remote desktop or a virtual machine gets):
 Audio is the dummy driver throughout.
 """
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -23,6 +24,10 @@ import sys
 import tempfile
 import time
 from contextlib import contextmanager
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "game"))
+sys.dont_write_bytecode = True  # keep the source tree clean
+from harness import Failure, make_run_tree, start_xvfb  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-rel")
 run_tree = os.path.join(build, "run")
@@ -45,25 +50,14 @@ def show(label, value):
 
 @contextmanager
 def xvfb():
-    """An X display of its own, chosen free by Xvfb, ended on the way out."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
+    """An X display of its own, ended on the way out."""
     try:
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            piece = os.read(read_end, 16)
-            if not piece:
-                break
-            number += piece
-        if not number.strip().isdigit():
-            sys.exit("Xvfb did not start")
-        yield ":" + number.strip().decode()
+        server, display = start_xvfb()
+    except Failure as failure:
+        sys.exit(str(failure))
+    try:
+        yield display
     finally:
-        os.close(read_end)
         server.terminate()
         server.wait()
 
@@ -89,13 +83,15 @@ def cpu_seconds_of(pid):
         return None
 
 
-def watch(proc, seconds=None, settle=3.0):
-    """Waits for the process (sending SIGTERM after the given seconds), sampling its
-    thread count. Returns the most threads seen, the wait4 status and usage, and
-    the CPU share (%) from `settle` seconds after the start to the last sample."""
+def watch(proc, seconds=None, settle=3.0, limit=60):
+    """Waits for the process (sending SIGTERM after the given seconds, and
+    killing it after `limit`), sampling its thread count. Returns the most
+    threads seen, the wait4 status and usage, and the CPU share (%) from
+    `settle` seconds after the start to the last sample, or None."""
     most = 0
     start = time.monotonic()
     end = start + seconds if seconds else None
+    kill_at = start + limit
     settled = last = None
     while True:
         pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -116,16 +112,23 @@ def watch(proc, seconds=None, settle=3.0):
         if end and now >= end:
             proc.send_signal(signal.SIGTERM)
             end = None
+        if now >= kill_at:
+            proc.kill()
         time.sleep(0.1)
 
 
 def driver(env, mode, seconds):
-    t0 = time.monotonic_ns()
-    proc = subprocess.Popen([os.path.join(build, "bench", "game", "game_driver")], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True,
-                            env=dict(env, ZP_BENCH_MODE=mode, ZP_BENCH_SECONDS=str(seconds), ZP_BENCH_T0_NS=str(t0)))
-    threads, _, _, _ = watch(proc)
-    out, err = proc.stdout.read(), proc.stderr.read()
+    # Files, not pipes: a full pipe would stall the driver while it is watched.
+    with tempfile.TemporaryFile("w+") as out_file, tempfile.TemporaryFile("w+") as err_file:
+        t0 = time.monotonic_ns()
+        proc = subprocess.Popen([os.path.join(build, "bench", "game", "game_driver")], stdout=out_file,
+                                stderr=err_file, text=True,
+                                env=dict(env, ZP_BENCH_MODE=mode, ZP_BENCH_SECONDS=str(seconds),
+                                         ZP_BENCH_T0_NS=str(t0)))
+        threads, _, _, _ = watch(proc, limit=seconds + 30)
+        out_file.seek(0)
+        err_file.seek(0)
+        out, err = out_file.read(), err_file.read()
     figures = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
     if proc.returncode != 0 or figures.get("exit_code") != "0":
         sys.exit(f"game_driver {mode} failed:\n{out}\n{err}")
@@ -170,11 +173,8 @@ def startup_runs(env, limit):
 
 def real_program(env, goals):
     """The real program in the main menu, ended by SIGTERM as a window close would."""
-    with tempfile.TemporaryDirectory(prefix="zp_time_") as root:
-        for folder in ("img", "sound", "bgm"):
-            os.symlink(os.path.join(run_tree, folder), os.path.join(root, folder))
-        os.mkdir(os.path.join(root, "bin"))
-        os.mkdir(os.path.join(root, "data"))
+    root = make_run_tree(run_tree)
+    try:
         start = time.monotonic()
         proc = subprocess.Popen([os.path.join(run_tree, "bin", "zoropuni")], cwd=os.path.join(root, "bin"), env=env)
         threads, status, usage, steady = watch(proc, 10)
@@ -182,6 +182,8 @@ def real_program(env, goals):
         code = os.waitstatus_to_exitcode(status)
         print(f"zoropuni, main menu, {wall:.1f} s, exit code {code} after SIGTERM:")
         cpu = 100 * (usage.ru_utime + usage.ru_stime) / wall
+        if steady is None:
+            sys.exit("zoropuni ended before its CPU could be measured")
         goal("CPU of one core, after 3 s (%)", f"{steady:.2f}", steady < goals["cpu_menu"], f"< {goals['cpu_menu']}")
         show("CPU of one core, whole run with start-up (%)", f"{cpu:.2f}")
         goal("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}", usage.ru_maxrss / 1024 < goals["rss"],
@@ -189,6 +191,8 @@ def real_program(env, goals):
         show("threads, most seen", threads)
         if code != 0:
             misses.append("zoropuni exit code")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
 
 print("==== dummy video driver")

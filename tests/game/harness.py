@@ -102,6 +102,28 @@ def make_run_tree(assets):
     return root
 
 
+def start_xvfb():
+    """An Xvfb on a display number it chooses itself: the server and its display name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        piece = os.read(read_end, 16)
+        if not piece:
+            break
+        number += piece
+    os.close(read_end)
+    if not number.strip().isdigit():
+        server.kill()
+        server.wait()
+        raise Failure("Xvfb did not start")
+    return server, ":" + number.strip().decode()
+
+
 def run_without_display(game, assets, timeout):
     """Runs the game with no X or Wayland display and no video driver asked for.
 
@@ -153,21 +175,7 @@ class Game:
             raise
 
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_end,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            piece = os.read(read_end, 16)
-            if not piece:
-                break
-            number += piece
-        os.close(read_end)
-        check(number.strip().isdigit(), "Xvfb did not start")
-        self.display = ":" + number.strip().decode()
+        self.xvfb, self.display = start_xvfb()
 
     def data(self, name):
         return os.path.join(self.root, "data", name)
