@@ -60,6 +60,8 @@ SDL_Scancode scancodeOfKeysym(unsigned long keysym);
 // Reads which keys are down (under X11 only) and follows those SDL missed.
 void noteKeysHeldAtFocus();
 void forgetKeysHeldAtFocus();
+// SDL_QUIT (SIGINT, SIGTERM included) or the window's close button.
+bool closesWindow(const SDL_Event& e);
 // A window event's focus change: the game stands still without the focus,
 // and keys already down count as down when it comes back.
 void noteFocusChange(const SDL_Event& e);

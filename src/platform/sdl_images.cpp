@@ -63,11 +63,17 @@ static SDL_Surface* finishPng(png_image& png) {
     return s;
 }
 
-SDL_Surface* readPngFile(const char* path, std::string* why) {
-    png_image png;
+// Reads a PNG's header; false when the file cannot be read or is no PNG
+// (png.message says why).
+static bool beginPng(const char* path, png_image& png) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    SDL_Surface* s = png_image_begin_read_from_file(&png, path) ? finishPng(png) : nullptr;
+    return png_image_begin_read_from_file(&png, path) != 0;
+}
+
+SDL_Surface* readPngFile(const char* path, std::string* why) {
+    png_image png;
+    SDL_Surface* s = beginPng(path, png) ? finishPng(png) : nullptr;
     if (!s) *why = png.message;
     return s;
 }
@@ -99,9 +105,7 @@ static void decodePicture(void* data) {
 static int loadImageFile(const char* path, int* width, int* height) {
     if (!sdlKit.started || !path) return -1;
     auto d = std::make_unique<PictureDecode>();
-    std::memset(&d->png, 0, sizeof d->png);
-    d->png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&d->png, path)) {
+    if (!beginPng(path, d->png)) {
         std::fprintf(stderr, "image %s not loaded: %s\n", path, d->png.message);
         return -1;
     }

@@ -82,11 +82,14 @@ static bool xKeyDown(const char keys[32], int keycode) { return (keys[keycode / 
 
 static SDL_Scancode scancodeOfXKey(Display* display, int keycode, int group) {
     // The shifted symbol too: AZERTY's digit keys type symbols unshifted,
-    // while SDL names them by their digits.
-    for (int level = 0; level < 2; level++) {
-        KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), group, level);
-        SDL_Scancode sc = scancodeOfKeysym(sym);
-        if (sc != SDL_SCANCODE_UNKNOWN) return sc;
+    // while SDL names them by their digits. The first group too: a Cyrillic
+    // or Greek layout's letters are no Latin-1 keysyms, its Latin group's are.
+    for (int g : {group, 0}) {
+        for (int level = 0; level < 2; level++) {
+            KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), g, level);
+            SDL_Scancode sc = scancodeOfKeysym(sym);
+            if (sc != SDL_SCANCODE_UNKNOWN) return sc;
+        }
     }
     return SDL_SCANCODE_UNKNOWN;
 }

@@ -185,13 +185,14 @@ void noteFocusChange(const SDL_Event& e) {
     }
 }
 
+bool closesWindow(const SDL_Event& e) {
+    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
 static void handleEvent(const SDL_Event& e) {
+    if (closesWindow(e)) sdlKit.closed = true;
     switch (e.type) {
-        case SDL_QUIT:
-            sdlKit.closed = true;
-            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) sdlKit.closed = true;
             noteFocusChange(e);
             break;
         case SDL_KEYDOWN:

@@ -108,10 +108,6 @@ static void drawEntry(const NameEntry& entry, const EntryView& view) {
     SDL_SetRenderTarget(r, sdlKit.drawTarget);
 }
 
-static bool closesWindow(const SDL_Event& e) {
-    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
-}
-
 int InputStringModal(int x, int y, int byteLimit, char* buffer, int) {
     if (!sdlKit.started || sdlKit.closed || !buffer || byteLimit < 0) return -1;
     NameEntry entry;

@@ -23,7 +23,8 @@ inline std::vector<std::string> drawn() {
     std::vector<std::string> out;
     for (const KitCall& c : callsTo("DrawGraphAt")) {
         auto it = handleNames.find(c.args[2]);
-        std::string name = it == handleNames.end() ? "?" + std::to_string(c.args[2]) : it->second;
+        // Appended rather than "?" + ...: GCC 12 warns falsely (-Wrestrict) on that at -O2.
+        std::string name = it == handleNames.end() ? std::string("?").append(std::to_string(c.args[2])) : it->second;
         out.push_back(name + "@" + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]));
     }
     return out;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "data_path_cases.h"
 #include "state/profile.h"
 #include "temp_run_tree.h"
 
@@ -258,27 +258,9 @@ TEST_F(Profile, SavingOverAProfileKeepsItsPermissions) {
     EXPECT_EQ(fs::status(tree.data("player.dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// What a load gives and what the save at exit leaves on disk, for each kind
-// of thing that can stand at the profile's path. Only a regular file is read;
-// a save goes through links to their target and never puts a file in place
-// of anything else, nor over a profile that was there and could not be read.
+// A profile that is not a plain file loads the defaults; one that was there
+// and could not be read is not saved over.
 TEST_F(Profile, PathsThatAreNotPlainFiles) {
-    struct Row {
-        const char* label;
-        DataPathKind kind;
-        bool loadsFile;  // the stored values, else the defaults
-        bool saves;      // the save lands on the file the path names, else nothing changes
-    };
-    const Row rows[] = {
-        {"regular file", DataPathKind::File, true, true},
-        {"folder", DataPathKind::Folder, false, false},
-        {"fifo", DataPathKind::Fifo, false, false},
-        {"link to a link to a file", DataPathKind::LinkToFile, true, true},
-        {"link to a folder", DataPathKind::LinkToFolder, false, false},
-        {"link to a device", DataPathKind::LinkToDevice, false, false},
-        {"dangling link", DataPathKind::DanglingLink, false, true},
-        {"unreadable file", DataPathKind::Unreadable, false, false},
-    };
     // Loads and saves with one change, giving the speed that was loaded.
     auto loadAndSave = [] {
         loadProfile();
@@ -287,36 +269,13 @@ TEST_F(Profile, PathsThatAreNotPlainFiles) {
         saveProfile();
         return loaded;
     };
-    alarm(20);  // a load that blocks on the fifo ends the run rather than hangs it
-    struct Disarm {
-        ~Disarm() { alarm(0); }
-    } disarm;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
+    auto savedOnce = [](const Bytes& saved) {
+        ASSERT_EQ(saved.size(), 213u);
+        EXPECT_EQ(le32At(saved, 13), 1);
+    };
+    for (const DataPathCase& c : dataPathCases(false)) {
+        SCOPED_TRACE(c.label);
         SetUp();
-        TempRunTree run;
-        const std::string target = run.placeAtData(row.kind, "player.dat", sampleProfile());
-        auto before = run.listing();
-
-        std::string err;
-        const int loaded = run.runTellingStderr(row.kind, "player.dat", loadAndSave, &err);
-        ASSERT_NE(loaded, CouldStillRead) << "the profile could be read: nothing tested";
-        EXPECT_EQ(loaded, row.loadsFile ? 40 : 6);
-
-        auto after = run.listing();
-        if (row.saves) {
-            EXPECT_EQ(err, "");
-            Bytes saved = TempRunTree::readFile(run.root / target);
-            EXPECT_EQ(saved.size(), 213u);
-            if (saved.size() >= 17) {
-                EXPECT_EQ(le32At(saved, 13), 1);
-            }
-            before.erase(target);
-            after.erase(target);
-        } else {
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_NE(err.find("player.dat"), std::string::npos) << err;
-        }
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(runDataPathCase(c, "player.dat", sampleProfile(), loadAndSave, savedOnce), c.loads ? 40 : 6);
     }
 }

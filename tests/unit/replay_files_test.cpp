@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data_path_cases.h"
 #include "match/input_stream.h"
 #include "match/players.h"
 #include "replay/replays.h"
@@ -425,10 +425,8 @@ TEST_F(ReplayFiles, LoadedReplaySavesBackUnderTheLastSnapshot) {
     EXPECT_EQ(tree.readData("vs084_08.rpy"), saved);
 }
 
-// A slot's load and save for each kind of thing that can stand at its path.
-// Only a regular file loads; a save goes through links to their target and
-// never puts a file in place of anything else. A file the player can write but
-// not read is still theirs to replace.
+// A slot that is not a plain file does not load, and its save writes only
+// through links.
 TEST_F(ReplayFiles, SlotPathsThatAreNotPlainFiles) {
     struct Mode {
         const char* file;
@@ -442,56 +440,21 @@ TEST_F(ReplayFiles, SlotPathsThatAreNotPlainFiles) {
         {"plac084_07.rpy", loadPracticeReplay, savePracticeReplay, practiceHeaderBytes(), {0x05, 0xFF}, {0xFF}},
         {"vs084_07.rpy", loadVersusReplay, saveVersusReplay, versusHeaderBytes(), {0x05, 0x06, 0xFF, 0xFF}, {0xFF, 0xFF}},
     };
-    struct Row {
-        const char* label;
-        DataPathKind kind;
-        bool loads;
-        bool saves;  // the save lands on the file the path names, else nothing changes
-    };
-    const Row rows[] = {
-        {"regular file", DataPathKind::File, true, true},
-        {"folder", DataPathKind::Folder, false, false},
-        {"fifo", DataPathKind::Fifo, false, false},
-        {"link to a link to a file", DataPathKind::LinkToFile, true, true},
-        {"link to a folder", DataPathKind::LinkToFolder, false, false},
-        {"link to a device", DataPathKind::LinkToDevice, false, false},
-        {"dangling link", DataPathKind::DanglingLink, false, true},
-        {"unreadable file", DataPathKind::Unreadable, false, true},
-    };
-    alarm(20);  // a load that blocks on the fifo ends the run rather than hangs it
-    struct Disarm {
-        ~Disarm() { alarm(0); }
-    } disarm;
     for (const Mode& mode : modes) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(mode.file) + ", " + row.label);
+        for (const DataPathCase& c : dataPathCases(true)) {
+            SCOPED_TRACE(std::string(mode.file) + ", " + c.label);
             SetUp();  // header snapshots zero, streams empty
-            TempRunTree run;
-            const std::string target = run.placeAtData(row.kind, mode.file, plus(mode.header, mode.stream));
-            auto before = run.listing();
             auto loadAndSave = [&] {
                 int loaded = mode.load(7);
                 mode.save(7);
                 return loaded;
             };
-
-            std::string err;
-            const int loaded = run.runTellingStderr(row.kind, mode.file, loadAndSave, &err);
-            ASSERT_NE(loaded, CouldStillRead) << "the slot could be read: nothing tested";
-            EXPECT_EQ(loaded, row.loads ? 1 : 0);
-
-            auto after = run.listing();
-            if (row.saves) {
-                EXPECT_EQ(err, "");
-                const Bytes zeros(mode.header.size(), 0);
-                EXPECT_EQ(TempRunTree::readFile(run.root / target), plus(zeros, row.loads ? mode.stream : mode.emptyStream));
-                before.erase(target);
-                after.erase(target);
-            } else {
-                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-                EXPECT_NE(err.find(mode.file), std::string::npos) << err;
-            }
-            EXPECT_EQ(after, before);
+            // The snapshot is all zero; the stream is what was loaded, if anything.
+            auto savedAsLoaded = [&](const Bytes& saved) {
+                EXPECT_EQ(saved, plus(Bytes(mode.header.size(), 0), c.loads ? mode.stream : mode.emptyStream));
+            };
+            EXPECT_EQ(runDataPathCase(c, mode.file, plus(mode.header, mode.stream), loadAndSave, savedAsLoaded),
+                      c.loads ? 1 : 0);
         }
     }
 }
