@@ -206,24 +206,61 @@ class Game:
         self.xdo("keyup", *keys)
         time.sleep(after)
 
-    def autorepeat_off(self):
-        """A held key then sends one press and no repeats: only its being down can tell it is held.
+    def x11(self):
+        """Our own X connection, held until close(): when its last client leaves,
+        the X server resets, and with it any setting made here and the keys held down."""
+        if not getattr(self, "x11_client", None):
+            x11 = ctypes.CDLL("libX11.so.6")
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            for name in ("XAutoRepeatOff", "XFlush", "XCloseDisplay"):
+                getattr(x11, name).argtypes = [ctypes.c_void_p]
+            x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+            x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+            x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                                ctypes.POINTER(ctypes.c_int)]
+            x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            x11.XFree.argtypes = [ctypes.c_void_p]
+            display = x11.XOpenDisplay(self.display.encode())
+            check(display, f"cannot open display {self.display}")
+            self.x11_client = (x11, display)
+        return self.x11_client
 
-        The connection stays open until close(): when its last client leaves,
-        the X server resets, and with it this setting and the keys held down.
-        """
-        x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        for name in ("XAutoRepeatOff", "XFlush", "XCloseDisplay"):
-            getattr(x11, name).argtypes = [ctypes.c_void_p]
-        display = x11.XOpenDisplay(self.display.encode())
-        check(display, f"cannot open display {self.display}")
+    def autorepeat_off(self):
+        """A held key then sends one press and no repeats: only its being down can tell it is held."""
+        x11, display = self.x11()
         x11.XAutoRepeatOff(display)
         x11.XFlush(display)
-        self.x11_client = (x11, display)
+
+    def bind_characters(self, text):
+        """Gives each character that no key types a spare key of its own, for good.
+
+        Otherwise xdotool binds a spare key just for the one press and unbinds it
+        at once; a game busy at that moment looks the key up after the unbinding
+        and the character is lost.
+        """
+        x11, display = self.x11()
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+        spare = [low.value + k for k in range(count)
+                 if not any(table[k * per.value + j] for j in range(per.value))]
+        x11.XFree(table)
+        for ch in dict.fromkeys(c for c in text if ord(c) > 0x7e):
+            keysym = ctypes.c_ulong(0x1000000 + ord(ch))
+            if x11.XKeysymToKeycode(display, keysym) == 0:
+                check(spare, "no spare key to bind " + ch)
+                x11.XChangeKeyboardMapping(display, spare.pop(), 1, ctypes.byref(keysym), 1)
+        x11.XSync(display, 0)
 
     def type_text(self, text):
+        self.bind_characters(text)
         self.xdo("type", "--delay", "80", text)
         time.sleep(0.2)
 
