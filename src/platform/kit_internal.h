@@ -92,10 +92,11 @@ void nameEntryFinish(const NameEntry& entry, char* buffer);
 SDL_Surface* readPngFile(const char* path, std::string* why);
 
 // The kit's worker: runs jobs in the order handed in, off the main thread.
-// startKitJob returns the job's number; finishKitJob waits for that job;
+// startKitJob returns the job's number; finishKitJob waits for that job,
+// if it is not -1, and sets it to -1;
 // finishKitJobs waits for every job and ends the worker.
 int startKitJob(void (*run)(void*), void* data);
-void finishKitJob(int job);
+void finishKitJob(int* job);
 void finishKitJobs();
 
 // Text drawing shared by the kit's own screens; font 0 is the default font.

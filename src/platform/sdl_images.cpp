@@ -16,7 +16,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
-// One file's decode. Until finishKitJob(job) its pixels belong to the
+// One file's decode. Until finishKitJob(&job) its pixels belong to the
 // worker; the main thread reads them only after that wait.
 struct PictureDecode {
     std::string path;
@@ -142,10 +142,7 @@ static SDL_Texture* makeOpaqueTexture(SDL_Surface* seeThrough) {
 // The file's texture for a draw, made now if this is its first; null when
 // the file could not be decoded.
 static SDL_Texture* textureFor(ImageFile& file, bool transparent) {
-    if (file.job >= 0) {
-        finishKitJob(file.job);
-        file.job = -1;
-    }
+    finishKitJob(&file.job);
     SDL_Surface* pixels = file.decode->pixels;
     const bool seeThrough = transparent || file.decode->allOpaque;
     SDL_Texture*& t = seeThrough ? file.seeThrough : file.opaque;

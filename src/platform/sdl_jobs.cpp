@@ -73,10 +73,12 @@ int startKitJob(void (*run)(void*), void* data) {
     return job;
 }
 
-void finishKitJob(int job) {
-    if (job < 0 || !queue.lock) return;
+void finishKitJob(int* job) {
+    const int waited = *job;
+    *job = -1;
+    if (waited < 0 || !queue.lock) return;
     SDL_LockMutex(queue.lock);
-    while (static_cast<size_t>(job) < queue.jobs.size() && !queue.jobs[static_cast<size_t>(job)].done)
+    while (static_cast<size_t>(waited) < queue.jobs.size() && !queue.jobs[static_cast<size_t>(waited)].done)
         SDL_CondWait(queue.changed, queue.lock);
     SDL_UnlockMutex(queue.lock);
 }

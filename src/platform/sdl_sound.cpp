@@ -23,7 +23,7 @@
 static constexpr int PlayBuffers = 3;
 static constexpr int MostReservedSeconds = 3600;
 
-// One background decode. Until finishKitJob(job) its fields after `job`
+// One background decode. Until finishKitJob(&job) its fields after `job`
 // belong to the kit's worker; the main thread reads them only after that
 // wait, which orders the two.
 struct OggDecode {
@@ -180,8 +180,7 @@ static std::unique_ptr<OggDecode> startOggDecode(const char* path) {
 // sound its chunk once the decode has succeeded.
 static void finishDecode(LoadedSound& s) {
     if (!s.decode) return;
-    finishKitJob(s.decode->job);
-    s.decode->job = -1;
+    finishKitJob(&s.decode->job);
     if (s.decode->decoded && !s.chunk)
         s.chunk = Mix_QuickLoad_RAW(s.decode->samples.data(), static_cast<Uint32>(s.decode->samples.size()));
 }
