@@ -163,10 +163,10 @@ static long long nowMs() {
 }
 
 // The child's answer, whole, or "" when it failed, timed out or never ran.
-static std::string readProbeAnswer() {
+static std::string readProbeAnswer(int limitMs) {
     std::string answer;
     bool whole = false;
-    const long long deadline = nowMs() + ProbeTimeLimitMs;
+    const long long deadline = nowMs() + limitMs;
     while (probe.answer >= 0 && !whole && answer.size() <= MostRendererBytes) {
         const long long left = deadline - nowMs();
         if (left <= 0) break;
@@ -184,8 +184,8 @@ static std::string readProbeAnswer() {
     return whole ? answer : std::string();
 }
 
-std::string takeGlProbeAnswer() {
-    const std::string answer = readProbeAnswer();
+std::string takeGlProbeAnswer(int limitMs) {
+    const std::string answer = readProbeAnswer(limitMs);
     abandonDisplayProbe();
     return answer;
 }
@@ -226,7 +226,7 @@ static SDL_Renderer* softwareRenderer(SDL_Window* window) {
 
 SDL_Renderer* createScreenRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = nullptr;
-    if (framebufferChosen(takeGlProbeAnswer())) {
+    if (framebufferChosen(takeGlProbeAnswer(ProbeTimeLimitMs))) {
         // Otherwise SDL shows a software window through a GL texture of its
         // own, loading the very rasteriser this path avoids.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -21,10 +21,10 @@ SDL_Renderer* createScreenRenderer(SDL_Window* window);
 // Ends a probe still running (the start failed before its answer was read).
 void abandonDisplayProbe();
 // The probe itself: a child that makes a hidden GL window and says its
-// GL_RENDERER; and its answer, whole, or "" when it failed or took too long,
-// after which the child is gone.
+// GL_RENDERER; and its answer, whole, or "" when it failed or took longer
+// than limitMs, after which the child is gone.
 void startGlProbe();
-std::string takeGlProbeAnswer();
+std::string takeGlProbeAnswer(int limitMs);
 
 // A 640 x 480 picture to draw into, in the window's own pixel format and
 // copied without blending, so that showing it is a straight copy.

@@ -144,9 +144,11 @@ TEST_F(KitDisplayXvfb, CpuOnlyDisplayGetsTheFramebufferAndNoGl) {
 
 // Xvfb offers no DRI, so the start above never asks; asked all the same, the
 // child names Mesa's CPU rasteriser, and is gone once its answer is taken.
+// It is given time: loading the rasteriser under the sanitizers, beside the
+// other tests, can take longer than the game would wait.
 TEST_F(KitDisplayXvfb, GlProbeNamesTheCpuRasteriserAndLeavesNoChild) {
     startGlProbe();
-    const std::string answer = takeGlProbeAnswer();
+    const std::string answer = takeGlProbeAnswer(30000);
     EXPECT_FALSE(answer.empty()) << "the probe gave no answer";
     EXPECT_TRUE(glRendererRunsOnCpu(answer.c_str())) << answer;
     // Xvfb is the only child left, still running.
