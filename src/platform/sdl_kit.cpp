@@ -118,6 +118,10 @@ static int failStart(const char* what) {
 
 int InitializeLibrary() {
     if (sdlKit.started) return 0;
+    // A launcher or pipeline whose reader has gone would otherwise kill the
+    // game at its first line on stderr, before the profile is saved; such
+    // lines are simply lost.
+    std::signal(SIGPIPE, SIG_IGN);
     catchHangup();
     forgetKeysHeldAtFocus();
     // Before SDL_Init: the probe forks while the game has no threads of SDL's.

@@ -11,6 +11,8 @@
 static_assert(std::endian::native == std::endian::little, "files hold little-endian integers");
 
 constexpr int MaxLinkHops = 40;  // as the kernel's own limit
+// Names taken by what earlier runs left beside a file before a save gives up.
+constexpr int MostTemporaryNames = 100;
 
 std::FILE* openRegularFile(const char* path) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
@@ -83,6 +85,48 @@ static int followLinks(const char* path, std::string* target) {
     return ELOOP;
 }
 
+std::string temporaryPathFor(const std::string& target, int attempt) {
+    return target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+static std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a save writes into. Where the filesystem allows, it has no name
+// until it is whole, so that a save cut short leaves nothing behind;
+// otherwise it gets a name of its own. Either way no other save, in this run
+// or another, can reach it, and nothing that stands in its way is touched.
+static int openTemporary(const std::string& target, std::string* named) {
+    named->clear();
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+    }
+    for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
+        *named = temporaryPathFor(target, attempt);
+        int fd = ::open(named->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    named->clear();
+    return -1;
+}
+
+// Gives a nameless temporary file the name it is renamed from.
+static bool nameTemporary(int fd, const std::string& target, std::string* named) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
+        *named = temporaryPathFor(target, attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    named->clear();
+    return false;
+}
+
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length) {
     std::string target;
     int err = followLinks(path, &target);
@@ -96,13 +140,11 @@ bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t len
     if (exists && !S_ISREG(old.st_mode)) return sayNotSaved(path, "not a regular file");
     if (exists && ::access(target.c_str(), W_OK) != 0) return sayNotSaved(path, std::strerror(errno));
 
-    // A leftover temporary file goes first, so that what is written is always
-    // a new regular file and never a FIFO or link that stood in its place.
-    std::string temp = target + ".tmp";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::string temp;
+    int fd = openTemporary(target, &temp);
     if (fd < 0) return sayNotSaved(path, std::strerror(errno));
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes, length) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes, length) &&
+              ::fsync(fd) == 0 && (!temp.empty() || nameTemporary(fd, target, &temp));
     err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -113,7 +155,7 @@ bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t len
         err = errno;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         sayNotSaved(path, std::strerror(err));
     }
     return ok;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Opens path for reading when it names a regular file (after following
 // links), without ever blocking: a directory, FIFO or device gives nullptr,
@@ -23,8 +24,13 @@ struct ByteSink {
 void writeField(ByteSink* sink, const void* field, std::size_t size);
 
 // Writes the bytes to a temporary file beside path and renames it over path,
-// so that a failed or interrupted save leaves the old file whole. A symlink is
+// so that a failed or interrupted save leaves the old file whole, and two
+// saves of one file at once each leave it whole, one or the other. A symlink is
 // saved through: its final target is replaced and the link stays. A target
 // that is not a regular file, or one the player cannot write, is left alone.
 // On failure says so in one line on stderr and returns false.
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length);
+
+// The names a save in this process may give its temporary file beside the
+// file it replaces, in the order it tries them.
+std::string temporaryPathFor(const std::string& target, int attempt);

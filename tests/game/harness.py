@@ -147,8 +147,11 @@ def run_without_display(game, assets, timeout):
 
 
 class Game:
-    def __init__(self, game, assets, shots, close_tool, env_extra=None, profile=None, before_start=None):
-        """before_start(game), if given, runs on the display before the program starts."""
+    def __init__(self, game, assets, shots, close_tool, env_extra=None, profile=None, before_start=None,
+                 dead_stderr=False):
+        """before_start(game), if given, runs on the display before the program starts.
+        With dead_stderr the game's stderr is a pipe whose reader has gone, as a
+        launcher's may be."""
         self.close_tool = close_tool
         self.shots = shots
         self.shot_number = 0
@@ -163,10 +166,19 @@ class Game:
             self._start_display()
             if before_start:
                 before_start(self)
-            self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **(env_extra or {}))
+            self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+            self.env.update(env_extra or {})
             self.log = open(os.path.join(shots, "game.log"), "wb")
-            self.proc = subprocess.Popen([game], cwd=os.path.join(self.root, "bin"), env=self.env,
-                                         stdout=self.log, stderr=subprocess.STDOUT)
+            stderr = subprocess.STDOUT
+            if dead_stderr:
+                reader, stderr = os.pipe()
+                os.close(reader)
+            try:
+                self.proc = subprocess.Popen([game], cwd=os.path.join(self.root, "bin"), env=self.env,
+                                             stdout=self.log, stderr=stderr)
+            finally:
+                if dead_stderr:
+                    os.close(stderr)
             self.window = self.xdo("search", "--sync", "--onlyvisible", "--name", WINDOW_NAME,
                                    timeout=60).split()[0]
             self.xdo("windowfocus", "--sync", self.window)

@@ -361,6 +361,21 @@ def background_stands_still(game):
     profile_written_once(game)
 
 
+def dead_stderr_without_audio(game):
+    """Nobody reads stderr and there is no sound card: the line saying so is
+    lost, and the game runs on and ends as always."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.press("Down")
+    game.wait_for("the arrow on the second row", lambda p: main_menu_shown(p, row=1))
+    game.terminate()
+    leave_and_check_exit(game, "SIGTERM with a dead stderr")
+    profile_written_once(game)
+
+
+dead_stderr_without_audio.env = {"SDL_AUDIODRIVER": "no-such-device"}
+dead_stderr_without_audio.dead_stderr = True
+
+
 def name_entry_until(game):
     game.wait_for("the main menu", main_menu_shown)
     game.press("Return")
@@ -394,7 +409,8 @@ def sigterm_in_name_entry(game):
 
 SCENARIOS = {f.__name__: f for f in (first_start, practice_round_trip, versus_round_trip, key_config,
                                      close_in_match, sigterm_in_match, sighup_in_main_menu, background_stands_still,
-                                     close_in_name_entry, sigterm_in_name_entry, enter_held_at_start, no_display)}
+                                     close_in_name_entry, sigterm_in_name_entry, enter_held_at_start, no_display,
+                                     dead_stderr_without_audio)}
 
 
 def main():
@@ -416,9 +432,10 @@ def main():
             return 1
         print(f"passed {args.scenario}")
         return 0
-    env = {}  # the game picks its own display path, as it would for a player
-    game = Game(args.game, args.assets, os.path.join(args.shots, args.scenario), args.close_tool, env,
-                before_start=getattr(scenario, "before_start", None))
+    # The game picks its own display path, as it would for a player.
+    game = Game(args.game, args.assets, os.path.join(args.shots, args.scenario), args.close_tool,
+                getattr(scenario, "env", {}), before_start=getattr(scenario, "before_start", None),
+                dead_stderr=getattr(scenario, "dead_stderr", False))
     try:
         scenario(game)
     except Failure as failure:

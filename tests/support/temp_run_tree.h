@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -199,3 +201,18 @@ struct TempRunTree {
         return result;
     }
 };
+
+// Runs body with files limited to a size: a save that writes more fails
+// midway, as on a full disk, which no permission bit can make happen for
+// root.
+inline void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
+    rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // the write fails instead of killing the test
+    setrlimit(RLIMIT_FSIZE, &limited);
+    body();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+}

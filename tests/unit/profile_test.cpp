@@ -224,16 +224,14 @@ TEST_F(Profile, FullPowerAndNamesWithoutNulAreBroughtInRange) {
 TEST_F(Profile, FailedSaveLeavesTheOldFileWholeAndSaysSo) {
     const Bytes old = sampleProfile();
     tree.writeData("player.dat", old);
-    // Runs as root, where permissions do not stop writes: block the
-    // temporary file's path instead.
-    std::filesystem::create_directory(tree.data("player.dat.tmp"));
     loadProfile();
     practiceSettings.speed = 1;
+    const auto before = tree.listing();
     testing::internal::CaptureStderr();
-    saveProfile();
+    withFileSizeLimit(100, saveProfile);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(tree.readData("player.dat"), old);
-    EXPECT_NE(err.find("player.dat"), std::string::npos) << err;
+    EXPECT_EQ(tree.listing(), before);
+    EXPECT_NE(err.find("could not save ../data/player.dat: File too large"), std::string::npos) << err;
 }
 
 TEST_F(Profile, MissingDataFolderGivesDefaultsAndSavesNothing) {

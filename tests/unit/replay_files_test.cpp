@@ -130,19 +130,19 @@ TEST_F(ReplayFiles, SaveEndsTheStreamAtTheLastIndexAtTheLatest) {
 
 TEST_F(ReplayFiles, FailedSaveLeavesTheSlotsOldFileWholeAndSaysSo) {
     const Bytes old = plus(practiceHeaderBytes(), {0x05, 0xFF});
-    for (const char* name : {"plac084_03.rpy", "vs084_03.rpy"}) {
-        tree.writeData(name, old);
-        // Runs as root, where permissions do not stop writes.
-        std::filesystem::create_directory(tree.data(std::string(name) + ".tmp"));
-    }
+    for (const char* name : {"plac084_03.rpy", "vs084_03.rpy"}) tree.writeData(name, old);
+    std::memset(replayInput, 0x01, sizeof replayInput);  // the longest files
+    const auto before = tree.listing();
     testing::internal::CaptureStderr();
-    savePracticeReplay(3);
-    saveVersusReplay(3);
+    // Room for what is said on stderr, which the limit binds too.
+    withFileSizeLimit(1000, [] {
+        savePracticeReplay(3);
+        saveVersusReplay(3);
+    });
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(tree.readData("plac084_03.rpy"), old);
-    EXPECT_EQ(tree.readData("vs084_03.rpy"), old);
-    EXPECT_NE(err.find("plac084_03.rpy"), std::string::npos) << err;
-    EXPECT_NE(err.find("vs084_03.rpy"), std::string::npos) << err;
+    EXPECT_EQ(tree.listing(), before);
+    EXPECT_NE(err.find("plac084_03.rpy: File too large"), std::string::npos) << err;
+    EXPECT_NE(err.find("vs084_03.rpy: File too large"), std::string::npos) << err;
 }
 
 TEST_F(ReplayFiles, SlotsOutsideTheRangeAreRefused) {
