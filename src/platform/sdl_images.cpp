@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,7 +22,7 @@
 // worker; the main thread reads them only after that wait.
 struct PictureDecode {
     std::string path;
-    png_image png;         // its header read at load
+    int width, height;     // from the header read at load
     SDL_Surface* pixels;   // ARGB8888, pure black already see-through (0); null if the decode failed
     bool allOpaque;        // no pixel black or see-through: one texture serves both ways of drawing
 };
@@ -44,47 +46,120 @@ struct ImageStore {
 
 static ImageStore images;
 
-// The rest of a PNG whose header has been read, as an ARGB8888 surface;
-// null when it does not decode (png.message says why).
-static SDL_Surface* finishPng(png_image& png) {
-    png.format = PNG_FORMAT_BGRA;  // ARGB8888 on a little-endian machine
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width), static_cast<int>(png.height), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        png_image_free(&png);
-        std::snprintf(png.message, sizeof png.message, "%s", SDL_GetError());
-        return nullptr;
-    }
-    if (!png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
-        SDL_FreeSurface(s);
-        png_image_free(&png);
-        return nullptr;
-    }
-    return s;
+// A PNG open for reading. libpng's errors longjmp back into whichever
+// function called setjmp, so those functions keep only plain locals.
+struct PngReader {
+    FILE* file;
+    png_structp png;
+    png_infop info;
+    char why[256];
+};
+
+static void pngFailed(png_structp png, png_const_charp message) {
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), sizeof PngReader::why, "%s", message);
+    png_longjmp(png, 1);
 }
 
-// Reads a PNG's header; false when the file cannot be read or is no PNG
-// (png.message says why).
-static bool beginPng(const char* path, png_image& png) {
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    return png_image_begin_read_from_file(&png, path) != 0;
+// Damaged ancillary chunks and the like are no reason to say anything.
+static void pngWarned(png_structp, png_const_charp) {}
+
+static void closePng(PngReader& r) {
+    if (r.png) png_destroy_read_struct(&r.png, &r.info, nullptr);
+    if (r.file) std::fclose(r.file);
+    r.file = nullptr;
+    r.png = nullptr;
+    r.info = nullptr;
+}
+
+// Opens a PNG and reads its chunks up to the pixels; false (r.why says why)
+// when the file cannot be read or is no PNG. closePng either way.
+static bool openPng(PngReader& r, const char* path) {
+    r.png = nullptr;
+    r.info = nullptr;
+    r.why[0] = '\0';
+    r.file = std::fopen(path, "rb");
+    if (!r.file) {
+        std::snprintf(r.why, sizeof r.why, "%s", std::strerror(errno));
+        return false;
+    }
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.why, pngFailed, pngWarned);
+    if (r.png) r.info = png_create_info_struct(r.png);
+    if (!r.info) {
+        std::snprintf(r.why, sizeof r.why, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_init_io(r.png, r.file);
+    png_read_info(r.png, r.info);
+    return true;
+}
+
+// The pixels of an opened PNG into s, a surface of its size, as stored:
+// no gamma or colour-space conversion whatever chunks the file carries
+// (the game's colours, pure black included, must come out exactly).
+// 16-bit samples keep their high byte, grey becomes grey RGB, palette and
+// tRNS give alpha.
+static bool readPngPixels(PngReader& r, SDL_Surface* s) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_expand(r.png);
+    png_set_strip_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_bgr(r.png);  // ARGB8888 on a little-endian machine
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(s->w) * 4) png_error(r.png, "unexpected row size");
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < s->h; y++) png_read_row(r.png, static_cast<png_bytep>(s->pixels) + y * s->pitch, nullptr);
+    return true;
+}
+
+// A PNG's size from its header; false (why says why) when it cannot be read.
+static bool readPngSize(const char* path, int* width, int* height, std::string* why) {
+    PngReader r;
+    const bool ok = openPng(r, path);
+    if (ok) {
+        *width = static_cast<int>(png_get_image_width(r.png, r.info));
+        *height = static_cast<int>(png_get_image_height(r.png, r.info));
+    } else {
+        *why = r.why;
+    }
+    closePng(r);
+    return ok;
 }
 
 SDL_Surface* readPngFile(const char* path, std::string* why) {
-    png_image png;
-    SDL_Surface* s = beginPng(path, png) ? finishPng(png) : nullptr;
-    if (!s) *why = png.message;
+    PngReader r;
+    SDL_Surface* s = nullptr;
+    if (openPng(r, path)) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png_get_image_width(r.png, r.info)),
+                                           static_cast<int>(png_get_image_height(r.png, r.info)), 32,
+                                           SDL_PIXELFORMAT_ARGB8888);
+        if (!s) std::snprintf(r.why, sizeof r.why, "%s", SDL_GetError());
+    }
+    if (s && !readPngPixels(r, s)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    if (!s) *why = r.why;
+    closePng(r);
     return s;
 }
 
-// The worker's job: libpng writes straight into the surface that is kept,
-// and pure black is made see-through there.
+// The worker's job: the file is read again whole, and pure black is made
+// see-through. A file that changed size since its header was read fails
+// rather than be cut to frames made for the old size.
 static void decodePicture(void* data) {
     PictureDecode& d = *static_cast<PictureDecode*>(data);
-    SDL_Surface* s = finishPng(d.png);
+    std::string why;
+    SDL_Surface* s = readPngFile(d.path.c_str(), &why);
+    if (s && (s->w != d.width || s->h != d.height)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+        why = "changed since it was loaded";
+    }
     if (!s) {
-        std::fprintf(stderr, "image %s not loaded: %s\n", d.path.c_str(), d.png.message);
+        std::fprintf(stderr, "image %s not loaded: %s\n", d.path.c_str(), why.c_str());
         return;
     }
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
@@ -104,16 +179,12 @@ static void decodePicture(void* data) {
 // line on stderr) when it cannot be read or is no PNG.
 static int loadImageFile(const char* path, int* width, int* height) {
     if (!sdlKit.started || !path) return -1;
-    auto d = std::make_unique<PictureDecode>();
-    if (!beginPng(path, d->png)) {
-        std::fprintf(stderr, "image %s not loaded: %s\n", path, d->png.message);
+    std::string why;
+    if (!readPngSize(path, width, height, &why)) {
+        std::fprintf(stderr, "image %s not loaded: %s\n", path, why.c_str());
         return -1;
     }
-    d->path = path;
-    d->pixels = nullptr;
-    d->allOpaque = false;
-    *width = static_cast<int>(d->png.width);
-    *height = static_cast<int>(d->png.height);
+    auto d = std::make_unique<PictureDecode>(PictureDecode{path, *width, *height, nullptr, false});
     const int job = startKitJob(decodePicture, d.get());
     images.files.push_back(ImageFile{std::move(d), job, nullptr, nullptr});
     return static_cast<int>(images.files.size()) - 1;

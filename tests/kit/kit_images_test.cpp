@@ -1,6 +1,10 @@
 // Images, transparency, blending, rectangles and the back buffer, checked on
 // pixels read back from the kit.
+#include <png.h>
+
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +133,98 @@ TEST_F(KitImages, BlackIsLeftOutOnlyWhenTransparencyIsAsked) {
     EXPECT_EQ(rgb(10, 20), 0x000000u) << "opaque draw keeps black";
     EXPECT_EQ(rgb(11, 20), 0xFF0000u);
     EXPECT_EQ(rgb(12, 20), 0x00FF00u) << "opaque draw ignores alpha";
+}
+
+// PNGs as other tools write them: colour-space chunks, a palette with tRNS,
+// 16-bit samples. Each holds the same three pixels as stored.
+enum StoredExtra { NoChunk, Gamma1, GammaThird, SrgbChunk, ChrmAndGamma };
+
+struct StoredPngCase {
+    const char* name;
+    int colourType;  // PNG_COLOR_TYPE_RGB or PNG_COLOR_TYPE_PALETTE
+    int bitDepth;
+    StoredExtra extra;
+};
+
+// Near-black (a gamma of 1/3 makes it black), a wall colour, a bright one.
+constexpr Uint8 StoredRgb[3][3] = {{1, 1, 1}, {62, 56, 82}, {200, 30, 90}};
+
+static void addStoredChunks(png_structp png, png_infop info, StoredExtra extra) {
+    if (extra == Gamma1 || extra == ChrmAndGamma) png_set_gAMA_fixed(png, info, 100000);
+    if (extra == GammaThird) png_set_gAMA_fixed(png, info, 33333);
+    if (extra == SrgbChunk) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (extra == ChrmAndGamma)
+        png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000);
+}
+
+// In the palette the third pixel is see-through by tRNS; 16-bit samples
+// carry a low byte of 0xFF, which only taking the high byte ignores.
+static bool writeStoredPng(const StoredPngCase& c) {
+    png_byte row[3 * 6];
+    png_color palette[3];
+    const png_byte paletteAlpha[3] = {255, 255, 0};
+    for (int i = 0; i < 3; i++) {
+        palette[i] = png_color{StoredRgb[i][0], StoredRgb[i][1], StoredRgb[i][2]};
+        for (int k = 0; k < 3; k++) {
+            if (c.bitDepth == 16) {
+                row[6 * i + 2 * k] = StoredRgb[i][k];
+                row[6 * i + 2 * k + 1] = 0xFF;
+            } else {
+                row[3 * i + k] = StoredRgb[i][k];
+            }
+        }
+        if (c.colourType == PNG_COLOR_TYPE_PALETTE) row[i] = static_cast<png_byte>(i);
+    }
+    FILE* f = std::fopen(c.name, "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 3, 1, c.bitDepth, c.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette, 3);
+        png_set_tRNS(png, info, paletteAlpha, 3, nullptr);
+    }
+    addStoredChunks(png, info, c.extra);
+    png_write_info(png, info);
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+TEST_F(KitImages, PixelsDrawAsStoredWhateverColourSpaceThePngNames) {
+    const StoredPngCase cases[] = {
+        {"gamma1.png", PNG_COLOR_TYPE_RGB, 8, Gamma1},
+        {"gamma3.png", PNG_COLOR_TYPE_RGB, 8, GammaThird},
+        {"srgb.png", PNG_COLOR_TYPE_RGB, 8, SrgbChunk},
+        {"chrm.png", PNG_COLOR_TYPE_RGB, 8, ChrmAndGamma},
+        {"palette.png", PNG_COLOR_TYPE_PALETTE, 8, NoChunk},
+        {"deep.png", PNG_COLOR_TYPE_RGB, 16, NoChunk},
+    };
+    const int grey = MakeScreenColor(100, 100, 100);
+    for (const StoredPngCase& c : cases) {
+        ASSERT_TRUE(writeStoredPng(c)) << c.name;
+        int h = LoadGraphFromFile(c.name, 0);
+        ASSERT_GT(h, 0) << c.name;
+        ClearScreenToBackColor();
+        DrawRectangle(0, 0, 40, 40, grey, 1);
+        DrawGraphAt(10, 10, h, 1);
+        DrawGraphAt(10, 20, h, 0);
+        readBack();
+        for (int i = 0; i < 3; i++) {
+            const unsigned stored = unsigned(StoredRgb[i][0]) << 16 | unsigned(StoredRgb[i][1]) << 8 | StoredRgb[i][2];
+            const bool leftOut = c.colourType == PNG_COLOR_TYPE_PALETTE && i == 2;
+            EXPECT_EQ(rgb(10 + i, 10), leftOut ? 0x646464u : stored) << c.name << " see-through, pixel " << i;
+            EXPECT_EQ(rgb(10 + i, 20), stored) << c.name << " opaque, pixel " << i;
+        }
+    }
 }
 
 TEST_F(KitImages, AlphaBlendDrawsAtTheGivenOpacityUntilReset) {
