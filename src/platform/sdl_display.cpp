@@ -3,40 +3,24 @@
 // the only GL is a CPU rasteriser (remote X, virtual machines, Xvfb), GL
 // would cost a third of a core, a dozen threads and some 80 MB to show one
 // 640 x 480 picture, so SDL's software renderer writes straight into the
-// window's framebuffer instead. Which GL a display gives is found out in a
-// child process, so that the game itself never loads a rasteriser to ask.
+// window's X framebuffer instead. An X server without DRI or NVIDIA's GLX
+// can only give a rasteriser, so there no GL is loaded at all; elsewhere the
+// accelerated renderer's own GL_RENDERER tells.
 #include "platform/sdl_display.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/kit_internal.h"
 
-// Long enough for a GPU driver read from a cold disk; past it the
-// framebuffer is used, which shows the game everywhere.
-static constexpr int ProbeTimeLimitMs = 1500;
-static constexpr size_t MostRendererBytes = 512;
-
-// A connection of our own to the X server is held from before SDL_Init until
-// SDL has its own: a bare server (Xvfb) resets when its last client leaves,
-// and would drop SDL's connection if it arrived in the middle of that.
-struct DisplayProbe {
-    pid_t child;        // 0: no probe running
-    int answer;         // read end of the child's pipe, -1 when none
-    Display* held;      // the X connection, or null
-};
-
-static DisplayProbe probe{0, -1, nullptr};
 static Uint32 screenFormat = SDL_PIXELFORMAT_ARGB8888;
+
+static bool named(const char* text, const char* name) { return text && SDL_strcasecmp(text, name) == 0; }
+
+static bool given(const char* text) { return text && *text; }
 
 static bool containsIgnoringCase(const std::string& text, const char* part) {
     const size_t n = std::strlen(part);
@@ -60,48 +44,43 @@ bool glRendererRunsOnCpu(const char* renderer) {
     return false;
 }
 
-// ---- the child ----
-
-// Writes the GL_RENDERER of a hidden 1 x 1 GL window; writes nothing when
-// there is none to be had.
-static void probeGl(int out) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !SDL_GL_CreateContext(window)) return;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned GlRenderer = 0x1F01;
-    const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
-    if (!name) return;
-    const size_t n = strnlen(reinterpret_cast<const char*>(name), MostRendererBytes);
-    for (size_t done = 0; done < n;) {
-        ssize_t wrote = write(out, name + done, n - done);
-        if (wrote <= 0) return;
-        done += static_cast<size_t>(wrote);
-    }
+DisplayPath displayPathFor(const char* renderDriver, const char* videoDriver, bool gpuExtensions) {
+    if (given(renderDriver)) return named(renderDriver, "software") ? DisplayPath::Framebuffer : DisplayPath::Accelerated;
+    // dummy and offscreen show nothing, and GL there would be a rasteriser.
+    if (named(videoDriver, "dummy") || named(videoDriver, "offscreen")) return DisplayPath::Framebuffer;
+    if (named(videoDriver, "x11")) return gpuExtensions ? DisplayPath::AcceleratedUnlessCpu : DisplayPath::Framebuffer;
+    // Wayland, KMS/DRM and the rest have no framebuffer of their own: SDL
+    // would show a software window through a GL texture, on the same GL.
+    return DisplayPath::Accelerated;
 }
 
-// ---- the parent ----
-
-static bool named(const char* text, const char* name) { return text && SDL_strcasecmp(text, name) == 0; }
-
-// The driver SDL_Init is about to choose, as far as the environment says.
-static bool displayMayRunGl(bool* x11) {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) {
-        *x11 = named(asked, "x11");
-        return *x11 || named(asked, "wayland");
+void chooseVideoDrivers() {
+    if (given(SDL_getenv("SDL_VIDEODRIVER")) || given(SDL_getenv("WAYLAND_DISPLAY"))) return;
+    // Without a Wayland display named, libwayland would try a default one
+    // and, finding no runtime folder, say so on stderr before the game does.
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (named(driver, "wayland")) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
     }
-    const char* display = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    *x11 = display && *display;
-    return *x11 || (wayland && *wayland);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// Whether the X server may give this client a GPU: without DRI2, DRI3
-// (Mesa's hardware drivers) or NV-GLX (NVIDIA's own) Mesa can only
-// rasterise on the CPU, and no rasteriser need be loaded to hear it say so.
-static bool serverMayOfferGpu(Display* display) {
+_XDisplay* kitX11Display() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlKit.window || !SDL_GetWindowWMInfo(sdlKit.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+// Without DRI2, DRI3 (Mesa's hardware drivers) or NV-GLX (NVIDIA's own) an
+// X client's GL can only rasterise on the CPU.
+static bool serverMayOfferGpu() {
+    Display* display = kitX11Display();
+    if (!display) return false;
     for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode, event, error;
         if (XQueryExtension(display, extension, &opcode, &event, &error)) return true;
@@ -109,97 +88,16 @@ static bool serverMayOfferGpu(Display* display) {
     return false;
 }
 
-void startGlProbe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
-    const pid_t child = fork();
-    if (child == 0) {
-        // Whatever the drivers print stays out of the game's output.
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        close(ends[0]);
-        probeGl(ends[1]);
-        _exit(0);
-    }
-    close(ends[1]);
-    if (child < 0) {
-        close(ends[0]);
-        return;
-    }
-    probe.child = child;
-    probe.answer = ends[0];
-}
-
-void startDisplayProbe() {
-    abandonDisplayProbe();
-    const char* renderDriver = SDL_getenv("SDL_RENDER_DRIVER");
-    bool x11 = false;
-    if ((renderDriver && *renderDriver) || !displayMayRunGl(&x11)) return;
-    if (x11) {
-        probe.held = XOpenDisplay(nullptr);
-        if (probe.held && !serverMayOfferGpu(probe.held)) return;  // no answer: the framebuffer
-    }
-    startGlProbe();
-}
-
-void abandonDisplayProbe() {
-    if (probe.answer >= 0) close(probe.answer);
-    if (probe.child > 0) {
-        kill(probe.child, SIGKILL);
-        while (waitpid(probe.child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (probe.held) XCloseDisplay(probe.held);
-    probe = DisplayProbe{0, -1, nullptr};
-}
-
-static long long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
-
-// The child's answer, whole, or "" when it failed, timed out or never ran.
-static std::string readProbeAnswer(int limitMs) {
-    std::string answer;
-    bool whole = false;
-    const long long deadline = nowMs() + limitMs;
-    while (probe.answer >= 0 && !whole && answer.size() <= MostRendererBytes) {
-        const long long left = deadline - nowMs();
-        if (left <= 0) break;
-        pollfd ready{probe.answer, POLLIN, 0};
-        const int n = poll(&ready, 1, static_cast<int>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        char piece[256];
-        const ssize_t got = read(probe.answer, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        if (got == 0) whole = true;
-        answer.append(piece, static_cast<size_t>(got > 0 ? got : 0));
-    }
-    return whole ? answer : std::string();
-}
-
-std::string takeGlProbeAnswer(int limitMs) {
-    const std::string answer = readProbeAnswer(limitMs);
-    abandonDisplayProbe();
-    return answer;
-}
-
-// Whether the picture goes to the window's framebuffer, given what the
-// probe said (if it ran) of the display's GL.
-static bool framebufferChosen(const std::string& answer) {
-    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (asked && *asked) return named(asked, "software");
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (named(driver, "x11") || named(driver, "wayland")) return glRendererRunsOnCpu(answer.c_str());
-    // dummy and offscreen show nothing and GL there would be a rasteriser;
-    // others (KMS/DRM) have no framebuffer of their own to write into.
-    return named(driver, "dummy") || named(driver, "offscreen");
+// The GL_RENDERER of a GL renderer's context, current since SDL made it;
+// "" for a renderer of another kind.
+static std::string glRendererOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned GlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 // The window's format when it is 32-bit with 8 bits a channel and the
@@ -220,25 +118,34 @@ static SDL_Renderer* acceleratedRenderer(SDL_Window* window) {
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
 }
 
-static SDL_Renderer* softwareRenderer(SDL_Window* window) {
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+// Otherwise SDL shows a software window through a GL texture of its own,
+// loading the very rasteriser this path avoids.
+static SDL_Renderer* framebufferRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return renderer;
+}
+
+static SDL_Renderer* rendererOnPath(SDL_Window* window, DisplayPath path) {
+    if (path == DisplayPath::Framebuffer) {
+        SDL_Renderer* renderer = framebufferRenderer(window);
+        return renderer ? renderer : acceleratedRenderer(window);
+    }
+    SDL_Renderer* renderer = acceleratedRenderer(window);
+    if (!renderer) return framebufferRenderer(window);
+    if (path == DisplayPath::AcceleratedUnlessCpu && glRendererRunsOnCpu(glRendererOf(renderer).c_str())) {
+        SDL_DestroyRenderer(renderer);
+        renderer = framebufferRenderer(window);
+        if (!renderer) renderer = acceleratedRenderer(window);
+    }
+    return renderer;
 }
 
 SDL_Renderer* createScreenRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = nullptr;
-    if (framebufferChosen(takeGlProbeAnswer(ProbeTimeLimitMs))) {
-        // Otherwise SDL shows a software window through a GL texture of its
-        // own, loading the very rasteriser this path avoids.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = softwareRenderer(window);
-        if (!renderer) {
-            SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-            renderer = acceleratedRenderer(window);
-        }
-    } else {
-        renderer = acceleratedRenderer(window);
-        if (!renderer) renderer = softwareRenderer(window);
-    }
+    const DisplayPath path = displayPathFor(SDL_GetHint(SDL_HINT_RENDER_DRIVER), SDL_GetCurrentVideoDriver(),
+                                            serverMayOfferGpu());
+    SDL_Renderer* renderer = rendererOnPath(window, path);
     if (renderer) screenFormat = screenFormatFor(renderer, window);
     return renderer;
 }

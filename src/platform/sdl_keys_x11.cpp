@@ -3,12 +3,12 @@
 // seen; under X11 the kit asks the server which keys are down and follows
 // them until they go up. Elsewhere (Wayland) SDL's own state stands.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include "platform/kit_internal.h"
+#include "platform/sdl_display.h"
 
 struct KeysymScancode {
     unsigned long keysym;
@@ -70,14 +70,6 @@ SDL_Scancode scancodeOfKeysym(unsigned long keysym) {
 static SDL_Scancode heldAtFocus[256];
 static bool anyHeldAtFocus;
 
-static Display* x11Display() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!sdlKit.window || !SDL_GetWindowWMInfo(sdlKit.window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
-}
-
 static bool xKeyDown(const char keys[32], int keycode) { return (keys[keycode / 8] >> (keycode % 8)) & 1; }
 
 static SDL_Scancode scancodeOfXKey(Display* display, int keycode, int group) {
@@ -101,7 +93,7 @@ void forgetKeysHeldAtFocus() {
 
 void noteKeysHeldAtFocus() {
     forgetKeysHeldAtFocus();
-    Display* display = x11Display();
+    Display* display = kitX11Display();
     if (!display) return;
     char keys[32];
     XQueryKeymap(display, keys);
@@ -121,7 +113,7 @@ void noteKeysHeldAtFocus() {
 // the server is asked again, once a frame, for as long as any remains.
 void markKeysHeldSinceFocus(char* states256) {
     if (!anyHeldAtFocus) return;
-    Display* display = x11Display();
+    Display* display = kitX11Display();
     if (!display) {
         forgetKeysHeldAtFocus();
         return;

@@ -100,7 +100,7 @@ bool hangupSeen() { return hangupArrived != 0; }
 // Without a display SDL falls back to a driver that shows nothing and the
 // game would run unseen; only a driver asked for by name may do that.
 static const char* blindFallbackDriver() {
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return nullptr;
@@ -109,7 +109,6 @@ static const char* blindFallbackDriver() {
 
 static int failStart(const char* what) {
     std::fprintf(stderr, "no window: %s: %s\n", what, SDL_GetError());
-    abandonDisplayProbe();
     releaseHangup();
     closeWindow();
     SDL_Quit();
@@ -124,8 +123,7 @@ int InitializeLibrary() {
     std::signal(SIGPIPE, SIG_IGN);
     catchHangup();
     forgetKeysHeldAtFocus();
-    // Before SDL_Init: the probe forks while the game has no threads of SDL's.
-    startDisplayProbe();
+    chooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return failStart("SDL video did not start");
     if (const char* blind = blindFallbackDriver()) {
         SDL_SetError("SDL fell back to its %s video driver, which shows nothing", blind);

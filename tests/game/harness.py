@@ -125,17 +125,16 @@ def start_xvfb():
 
 
 def run_without_display(game, assets, timeout):
-    """Runs the game with no X or Wayland display and no video driver asked for.
+    """Runs the game with no X or Wayland display, no runtime folder and no
+    video driver asked for, as from cron or a bare root shell.
 
-    Returns its exit code, its stderr and the files left in data/. The
-    environment otherwise stays a login session's: XDG_RUNTIME_DIR is set (to
-    an empty directory of our own), so that only the game speaks on stderr.
+    Returns its exit code, its stderr and the files left in data/.
     """
     root = make_run_tree(assets)
     try:
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-        env.update(XDG_RUNTIME_DIR=os.path.join(root, "runtime"), SDL_AUDIODRIVER="dummy")
-        os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+        gone = ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")
+        env = {k: v for k, v in os.environ.items() if k not in gone}
+        env.update(SDL_AUDIODRIVER="dummy")
         try:
             result = subprocess.run([game], cwd=os.path.join(root, "bin"), env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)

@@ -1,5 +1,6 @@
 // The display path (which renderer a display gets, the back buffer's pixel
 // format) and the clock with its waits.
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,10 @@
 
 #include "kit_fixture.h"
 #include "platform/sdl_display.h"
+
+// After gtest: Xlib's macros (None, Bool) would break its templates.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 TEST(KitDisplayChoice, RendererNamesOnTheCpuGetTheFramebuffer) {
     struct Case {
@@ -53,6 +58,39 @@ TEST(KitDisplayChoice, RendererNamesOnTheCpuGetTheFramebuffer) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(glRendererRunsOnCpu(c.renderer), c.cpu) << (c.renderer ? c.renderer : "(null)");
+}
+
+TEST(KitDisplayChoice, PathForEachDisplay) {
+    using P = DisplayPath;
+    struct Case {
+        const char* renderDriver;  // SDL_RENDER_DRIVER
+        const char* videoDriver;   // the one SDL runs
+        bool gpuExtensions;        // DRI3, DRI2 or NV-GLX on the X server
+        P path;
+    };
+    const Case cases[] = {
+        // X without DRI (Xvfb, remote X, a virtual machine): no GL at all.
+        {nullptr, "x11", false, P::Framebuffer},
+        {"", "x11", false, P::Framebuffer},
+        // X with DRI: GL, unless it turns out to be a rasteriser.
+        {nullptr, "x11", true, P::AcceleratedUnlessCpu},
+        // Wayland and KMS/DRM have no framebuffer of their own.
+        {nullptr, "wayland", false, P::Accelerated},
+        {nullptr, "wayland", true, P::Accelerated},
+        {nullptr, "kmsdrm", false, P::Accelerated},
+        // Drivers that show nothing.
+        {nullptr, "dummy", false, P::Framebuffer},
+        {nullptr, "offscreen", true, P::Framebuffer},
+        // What the user asks SDL for decides.
+        {"software", "x11", true, P::Framebuffer},
+        {"SOFTWARE", "wayland", false, P::Framebuffer},
+        {"opengl", "x11", false, P::Accelerated},
+        {"opengles2", "x11", true, P::Accelerated},
+        {"opengl", "dummy", false, P::Accelerated},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(displayPathFor(c.renderDriver, c.videoDriver, c.gpuExtensions), c.path)
+            << (c.renderDriver ? c.renderDriver : "(none)") << " on " << c.videoDriver << " dri " << c.gpuExtensions;
 }
 
 using KitDisplay = KitTest;
@@ -111,9 +149,12 @@ class KitDisplayXvfb : public ::testing::Test {
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_RENDER_DRIVER");
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        unsetenv("ZP_SHIM_DRI3");
+        unsetenv("ZP_SHIM_GL_RENDERER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
+        keepGlDriversLoaded();
         ShutdownLibrary();
         if (xvfb > 0) {
             kill(xvfb, SIGTERM);
@@ -125,35 +166,81 @@ class KitDisplayXvfb : public ::testing::Test {
         std::ifstream maps("/proc/self/maps");
         return std::string(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
     }
+
+    // Mesa's DRI driver keeps a few allocations past its unloading, where
+    // LeakSanitizer can no longer name it for the suppression.
+    static void keepGlDriversLoaded() {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            const size_t path = line.find('/');
+            if (path != std::string::npos && line.find("_dri.so") != std::string::npos)
+                dlopen(line.c_str() + path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+
+    static std::string rendererName() {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(sdlKit.renderer, &info) == 0 ? info.name : "";
+    }
+
+    // Draws a colour, presents it and reads what the X window shows.
+    static unsigned long presentedPixel() {
+        SelectDrawTarget(TargetBackBuffer);
+        DrawRectangle(0, 0, 640, 480, MakeScreenColor(200, 100, 50), 1);
+        if (PresentScreen() != 0) return 0;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdlKit.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+        XSync(info.info.x11.display, False);
+        XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 5, 5, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
 };
 
+static const char* const GlLibraries[] = {"libGLX", "libGL.so", "libEGL", "_dri.so", "libLLVM"};
+
+// SDL's choice of driver is what counts, also when the user gives a list.
 TEST_F(KitDisplayXvfb, CpuOnlyDisplayGetsTheFramebufferAndNoGl) {
+    for (const char* drivers : {"", "x11,wayland"}) {
+        SCOPED_TRACE(drivers);
+        setenv("SDL_VIDEODRIVER", drivers, 1);
+        ASSERT_EQ(ChangeWindowMode(1), 0);
+        ASSERT_EQ(InitializeLibrary(), 0);
+        EXPECT_EQ(rendererName(), "software");
+        EXPECT_EQ(presentedPixel(), 0xC86432u);
+        ShutdownLibrary();
+    }
+    // Neither the renderer nor SDL's window surface loaded GL or a rasteriser.
+    const std::string maps = mappedFiles();
+    for (const char* gl : GlLibraries) EXPECT_EQ(maps.find(gl), std::string::npos) << gl;
+}
+
+// DRI offered, but the GL it gives runs on the CPU (a virtual GPU on
+// llvmpipe): the accelerated renderer is tried, reads its GL_RENDERER and
+// gives way to the framebuffer, which shows on the window GL was made for.
+TEST_F(KitDisplayXvfb, DriWithACpuRasteriserFallsBackToTheFramebuffer) {
+    setenv("ZP_SHIM_DRI3", "1", 1);
+    ASSERT_EQ(ChangeWindowMode(1), 0);
+    ASSERT_EQ(InitializeLibrary(), 0);
+    EXPECT_EQ(rendererName(), "software");
+    EXPECT_EQ(presentedPixel(), 0xC86432u);
+    EXPECT_NE(mappedFiles().find("_dri.so"), std::string::npos) << "GL was never tried";
+}
+
+TEST_F(KitDisplayXvfb, DriWithAGpuKeepsTheAcceleratedRendererAndVsync) {
+    setenv("ZP_SHIM_DRI3", "1", 1);
+    setenv("ZP_SHIM_GL_RENDERER", "AMD Radeon RX 6800 XT (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-9-amd64)", 1);
     ASSERT_EQ(ChangeWindowMode(1), 0);
     ASSERT_EQ(InitializeLibrary(), 0);
     SDL_RendererInfo info;
     ASSERT_EQ(SDL_GetRendererInfo(sdlKit.renderer, &info), 0);
-    EXPECT_STREQ(info.name, "software");
-    SelectDrawTarget(TargetBackBuffer);
-    DrawRectangle(0, 0, 640, 480, MakeScreenColor(200, 100, 50), 1);
-    EXPECT_EQ(PresentScreen(), 0);
-    // Neither the renderer nor SDL's window surface loaded GL or a rasteriser.
-    const std::string maps = mappedFiles();
-    for (const char* gl : {"libGLX", "libGL.so", "libEGL", "_dri.so", "libLLVM"})
-        EXPECT_EQ(maps.find(gl), std::string::npos) << gl;
-}
-
-// Xvfb offers no DRI, so the start above never asks; asked all the same, the
-// child names Mesa's CPU rasteriser, and is gone once its answer is taken.
-// It is given time: loading the rasteriser under the sanitizers, beside the
-// other tests, can take longer than the game would wait.
-TEST_F(KitDisplayXvfb, GlProbeNamesTheCpuRasteriserAndLeavesNoChild) {
-    startGlProbe();
-    const std::string answer = takeGlProbeAnswer(30000);
-    EXPECT_FALSE(answer.empty()) << "the probe gave no answer";
-    EXPECT_TRUE(glRendererRunsOnCpu(answer.c_str())) << answer;
-    // Xvfb is the only child left, still running.
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), 0);
-    EXPECT_EQ(mappedFiles().find("_dri.so"), std::string::npos) << "the rasteriser was loaded here";
+    EXPECT_EQ(std::string(info.name).rfind("opengl", 0), 0u) << info.name;
+    EXPECT_TRUE(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    EXPECT_EQ(presentedPixel(), 0xC86432u);
 }
 
 TEST(KitClock, AReadNeverWaits) {
