@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-rel}")"
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zoropuni frame_bench game_driver
+cmake --build "$build" -j"$(nproc)" --target zoropuni frame_bench game_driver gpu_desktop_shim
 echo "== heavy versus frame, SDL kit, software renderer, 640 x 480 (goal: under 3 ms)"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$build/bench/game/frame_bench"
 echo "== the game timed from outside"

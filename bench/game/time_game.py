@@ -13,6 +13,11 @@ GPU: the display path a remote desktop or a virtual machine gets):
   SIGTERM: its CPU time over wall time, peak resident memory and threads;
 - start-up: game_driver started several times, exec to its first presented
   frame (median and best).
+Then on the same X display made to look like a GPU desktop by a preloaded
+shim (DRI3 offered; GL_RENDERER a GPU's name, though llvmpipe draws): the
+start-up against SDL's accelerated renderer alone, in interleaved starts; and
+with DRI3 offered but GL_RENDERER left as the CPU rasteriser it is, the real
+program idling in the main menu.
 Audio is the dummy driver throughout.
 """
 import os
@@ -36,6 +41,7 @@ for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATI
     base_env.pop(name, None)
 misses = []
 STARTS = 7
+GPU_STARTS = 5
 
 
 def goal(label, value, ok, text):
@@ -158,13 +164,14 @@ def driver_runs(env, goals):
         show("FPS meter readings (frames shown)", f["fps_readings"])
 
 
+def startup_ms(env):
+    t = float(driver(env, "menu", 2)["startup_to_first_present_ms"])
+    return t if t >= 0 else float("inf")  # no frame within the run's 2 s
+
+
 def startup_runs(env, limit):
     """exec to the first presented frame, over several starts."""
-    times = []
-    for _ in range(STARTS):
-        t = float(driver(env, "menu", 2)["startup_to_first_present_ms"])
-        times.append(t if t >= 0 else float("inf"))  # no frame within the run's 2 s
-    times.sort()
+    times = sorted(startup_ms(env) for _ in range(STARTS))
     print(f"game_driver, start-up ({STARTS} starts):")
     median = statistics.median(times)
     goal("exec to the first presented frame, median (ms)", f"{median:.1f}", median < limit, f"< {limit}")
@@ -186,13 +193,39 @@ def real_program(env, goals):
             sys.exit("zoropuni ended before its CPU could be measured")
         goal("CPU of one core, after 3 s (%)", f"{steady:.2f}", steady < goals["cpu_menu"], f"< {goals['cpu_menu']}")
         show("CPU of one core, whole run with start-up (%)", f"{cpu:.2f}")
-        goal("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}", usage.ru_maxrss / 1024 < goals["rss"],
-             f"< {goals['rss']}")
+        if "rss" in goals:
+            goal("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}", usage.ru_maxrss / 1024 < goals["rss"],
+                 f"< {goals['rss']}")
+        else:
+            show("peak resident memory (MB)", f"{usage.ru_maxrss / 1024:.1f}")
         show("threads, most seen", threads)
         if code != 0:
             misses.append("zoropuni exit code")
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def gpu_desktop(env, renderer=None):
+    """The X display made to look as if it offered DRI3 (and, given a name,
+    as if GL ran on that GPU) to the game."""
+    shim = os.path.join(build, "bench", "game", "libgpu_desktop_shim.so")
+    return dict(env, LD_PRELOAD=shim, ZP_SHIM_DRI3="1", **({"ZP_SHIM_GL_RENDERER": renderer} if renderer else {}))
+
+
+def gpu_desktop_runs(env, limit):
+    """exec to the first present on an emulated GPU desktop, against the
+    accelerated renderer asked for by name, started in turn."""
+    gpu = gpu_desktop(env, "AMD Radeon RX 6800 XT (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-9-amd64)")
+    alone = dict(env, SDL_RENDER_DRIVER="opengl")
+    ours, theirs = [], []
+    for _ in range(GPU_STARTS):
+        ours.append(startup_ms(gpu))
+        theirs.append(startup_ms(alone))
+    print(f"game_driver, start-up on an emulated GPU desktop ({GPU_STARTS} starts each, interleaved):")
+    ratio = statistics.median(ours) / statistics.median(theirs)
+    show("  the game's own choice, all starts (ms)", " ".join(f"{t:.0f}" for t in sorted(ours)))
+    show("  SDL_RENDER_DRIVER=opengl, all starts (ms)", " ".join(f"{t:.0f}" for t in sorted(theirs)))
+    goal("first present, median against opengl alone", f"{ratio:.3f}", ratio <= limit, f"<= {limit}")
 
 
 print("==== dummy video driver")
@@ -209,6 +242,10 @@ with xvfb() as display:
     driver_runs(x, x_goals)
     real_program(x, x_goals)
     startup_runs(x, 150)
+    print("==== the same display made to look like a GPU desktop")
+    gpu_desktop_runs(x, 1.10)
+    print("DRI3 offered, but GL the CPU rasteriser it is:")
+    real_program(gpu_desktop(x), {"cpu_menu": 8})
 
 print("all goals met" if not misses else "missed: " + ", ".join(misses))
 sys.exit(1 if misses else 0)
