@@ -2,16 +2,21 @@
 # Installs the Debian packages the game, its tests and benchmarks need, when missing.
 set -euo pipefail
 packages=(
-    g++ cmake pkg-config make
+    g++ cmake pkg-config make ninja-build
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
     libvorbis-dev libogg-dev libpng-dev libfontconfig-dev
     fonts-ipafont-gothic fontconfig
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps libx11-dev libgl1-mesa-dri python3 clang libclang-rt-14-dev
 )
+# One query for them all: one per package took about a second.
+declare -A installed=()
+while read -r want ok state name; do
+    if [ "$want $ok $state" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
