@@ -95,36 +95,42 @@ static std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Puts something under the first of this process's temporary names beside
+// the target that nothing else holds; false (errno says why) when none could be had.
+template <typename Place>
+static bool placeUnderOwnName(const std::string& target, std::string* named, Place place) {
+    for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
+        *named = temporaryPathFor(target, attempt);
+        if (place(named->c_str())) return true;
+        if (errno != EEXIST) break;
+    }
+    named->clear();
+    return false;
+}
+
 // The file a save writes into. Where the filesystem allows, it has no name
 // until it is whole, so that a save cut short leaves nothing behind;
 // otherwise it gets a name of its own. Either way no other save, in this run
 // or another, can reach it, and nothing that stands in its way is touched.
 static int openTemporary(const std::string& target, std::string* named) {
     named->clear();
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
-    }
-    for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
-        *named = temporaryPathFor(target, attempt);
-        int fd = ::open(named->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    named->clear();
-    return -1;
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0)
+        fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    placeUnderOwnName(target, named, [&](const char* name) {
+        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 // Gives a nameless temporary file the name it is renamed from.
 static bool nameTemporary(int fd, const std::string& target, std::string* named) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
-        *named = temporaryPathFor(target, attempt);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) break;
-    }
-    named->clear();
-    return false;
+    return placeUnderOwnName(target, named, [&](const char* name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length) {
