@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "kit_fixture.h"
@@ -170,7 +171,7 @@ class KitDisplayXvfb : public ::testing::Test {
     // Mesa's DRI driver keeps a few allocations past its unloading, where
     // LeakSanitizer can no longer name it for the suppression.
     static void keepGlDriversLoaded() {
-        std::ifstream maps("/proc/self/maps");
+        std::istringstream maps(mappedFiles());
         std::string line;
         while (std::getline(maps, line)) {
             const size_t path = line.find('/');
