@@ -103,10 +103,13 @@ def make_run_tree(assets):
 
 
 def start_xvfb():
-    """An Xvfb on a display number it chooses itself: the server and its display name."""
+    """An Xvfb on a display number it chooses itself: the server and its display name.
+
+    It never resets, as a desktop's server: a bare Xvfb resets when its last
+    client leaves, refusing a client that comes meanwhile and dropping held keys."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

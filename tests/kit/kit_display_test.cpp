@@ -134,8 +134,10 @@ class KitDisplayXvfb : public ::testing::Test {
         if (xvfb == 0) {
             close(ends[0]);
             std::string fd = std::to_string(ends[1]);
+            // -noreset: as a desktop's server, it outlives its clients; a bare
+            // Xvfb resets as the last one leaves and refuses a start meanwhile.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
