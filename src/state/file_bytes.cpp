@@ -2,8 +2,11 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
@@ -11,7 +14,8 @@
 static_assert(std::endian::native == std::endian::little, "files hold little-endian integers");
 
 constexpr int MaxLinkHops = 40;  // as the kernel's own limit
-// Names taken by what earlier runs left beside a file before a save gives up.
+// Fresh random temporary names tried before a save gives up: only something
+// racing to take them could take them all.
 constexpr int MostTemporaryNames = 100;
 
 std::FILE* openRegularFile(const char* path) {
@@ -85,8 +89,24 @@ static int followLinks(const char* path, std::string* target) {
     return ELOOP;
 }
 
-std::string temporaryPathFor(const std::string& target, int attempt) {
-    return target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+std::string temporaryPathFor(const std::string& target, std::uint64_t unique) {
+    char part[17];
+    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(unique));
+    return target + "." + std::to_string(::getpid()) + "-" + part + ".tmp";
+}
+
+// Random, so that no number of leftovers from crashed runs, even runs that
+// had this very pid (a sandbox's own pid namespace), can use the names up.
+static std::uint64_t uniqueNumber() {
+    std::uint64_t n = 0;
+    if (::getrandom(&n, sizeof n, GRND_NONBLOCK) == sizeof n) return n;
+    // No random source (an old kernel, a system call filter): the clock and
+    // a count differ for every name as well.
+    static std::uint64_t count = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec)) ^
+           (++count << 48);
 }
 
 static std::string folderOf(const std::string& path) {
@@ -95,12 +115,12 @@ static std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Puts something under the first of this process's temporary names beside
-// the target that nothing else holds; false (errno says why) when none could be had.
+// Puts something under a temporary name beside the target that nothing else
+// holds; false (errno says why) when none could be had.
 template <typename Place>
 static bool placeUnderOwnName(const std::string& target, std::string* named, Place place) {
     for (int attempt = 0; attempt < MostTemporaryNames; attempt++) {
-        *named = temporaryPathFor(target, attempt);
+        *named = temporaryPathFor(target, uniqueNumber());
         if (place(named->c_str())) return true;
         if (errno != EEXIST) break;
     }
@@ -108,29 +128,79 @@ static bool placeUnderOwnName(const std::string& target, std::string* named, Pla
     return false;
 }
 
-// The file a save writes into. Where the filesystem allows, it has no name
-// until it is whole, so that a save cut short leaves nothing behind;
-// otherwise it gets a name of its own. Either way no other save, in this run
-// or another, can reach it, and nothing that stands in its way is touched.
-static int openTemporary(const std::string& target, std::string* named) {
-    named->clear();
-    int fd = -1;
-    if (::access("/proc/self/fd", X_OK) == 0)
-        fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
-    placeUnderOwnName(target, named, [&](const char* name) {
-        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        return fd >= 0;
-    });
-    return fd;
+// Why a save failed: what it was doing (null while writing the bytes) and errno.
+struct SaveFault {
+    const char* step = nullptr;
+    int err = 0;
+};
+
+static bool fault(SaveFault* f, const char* step) {
+    f->step = step;
+    f->err = errno;
+    return false;
 }
 
-// Gives a nameless temporary file the name it is renamed from.
-static bool nameTemporary(int fd, const std::string& target, std::string* named) {
+// The replaced file's permissions on the temporary file. Some filesystems
+// (FAT through FUSE) refuse chmod and give every file one mode: that is no
+// failure while the new file grants nothing the old one did not.
+static bool keepMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0) return true;
+    const int refused = errno;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~mode) == 0) return true;
+    errno = refused;
+    return false;
+}
+
+// Fills the temporary file, so that it is on disk whole before it is named
+// or renamed.
+static bool fillTemporary(int fd, const struct stat* old, const unsigned char* bytes, std::size_t length,
+                          SaveFault* f) {
+    if (old && !keepMode(fd, old->st_mode & 07777)) return fault(f, "its permissions could not be kept");
+    return (writeAll(fd, bytes, length) && ::fsync(fd) == 0) || fault(f, nullptr);
+}
+
+// Less the umask, the old file's permissions: the temporary file is never
+// more open than the file it replaces, not even before the chmod.
+static mode_t creationMode(const struct stat* old) { return old ? old->st_mode & 0777 : 0644; }
+
+// A temporary file that has no name until it is whole, so that a save cut
+// short leaves nothing behind. False where the filesystem or a security
+// policy does not allow it, or anything else fails; nothing is left behind
+// then either.
+static bool writeNameless(const std::string& target, const struct stat* old, const unsigned char* bytes,
+                          std::size_t length, std::string* named) {
+    if (::access("/proc/self/fd", X_OK) != 0) return false;
+    const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(old));
+    if (fd < 0) return false;
+    SaveFault unused;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return placeUnderOwnName(target, named, [&](const char* name) {
+    bool ok = fillTemporary(fd, old, bytes, length, &unused) && placeUnderOwnName(target, named, [&](const char* name) {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
     });
+    if (::close(fd) != 0 && ok) {
+        ::unlink(named->c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+// A temporary file with a name of its own from the start.
+static bool writeNamed(const std::string& target, const struct stat* old, const unsigned char* bytes,
+                       std::size_t length, std::string* named, SaveFault* f) {
+    int fd = -1;
+    if (!placeUnderOwnName(target, named, [&](const char* name) {
+            fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode(old));
+            return fd >= 0;
+        }))
+        return fault(f, errno == EEXIST ? "every temporary name tried beside it was taken"
+                                        : "no temporary file could be made beside it");
+    bool ok = fillTemporary(fd, old, bytes, length, f);
+    if (::close(fd) != 0 && ok) ok = fault(f, nullptr);
+    if (ok) return true;
+    ::unlink(named->c_str());
+    named->clear();
+    return false;
 }
 
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length) {
@@ -146,23 +216,21 @@ bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t len
     if (exists && !S_ISREG(old.st_mode)) return sayNotSaved(path, "not a regular file");
     if (exists && ::access(target.c_str(), W_OK) != 0) return sayNotSaved(path, std::strerror(errno));
 
+    // No other save, in this run or another, can reach the temporary file,
+    // and nothing that stands in its way is touched. Where no nameless file
+    // can be written and named (no such files here, hard links refused), one
+    // with a name of its own from the start is.
+    const struct stat* kept = exists ? &old : nullptr;
     std::string temp;
-    int fd = openTemporary(target, &temp);
-    if (fd < 0) return sayNotSaved(path, std::strerror(errno));
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes, length) &&
-              ::fsync(fd) == 0 && (!temp.empty() || nameTemporary(fd, target, &temp));
-    err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    SaveFault f;
+    if (!writeNameless(target, kept, bytes, length, &temp) && !writeNamed(target, kept, bytes, length, &temp, &f)) {
+        const std::string why = f.step ? std::string(f.step) + ": " + std::strerror(f.err) : std::strerror(f.err);
+        return sayNotSaved(path, why.c_str());
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
+        ::unlink(temp.c_str());
+        return sayNotSaved(path, std::strerror(err));
     }
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        if (!temp.empty()) ::unlink(temp.c_str());
-        sayNotSaved(path, std::strerror(err));
-    }
-    return ok;
+    return true;
 }

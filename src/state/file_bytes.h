@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,6 @@ void writeField(ByteSink* sink, const void* field, std::size_t size);
 // On failure says so in one line on stderr and returns false.
 bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t length);
 
-// The names a save in this process may give its temporary file beside the
-// file it replaces, in the order it tries them.
-std::string temporaryPathFor(const std::string& target, int attempt);
+// The name a save in this process gives its temporary file beside the file
+// it replaces, unique the random number that it draws for each try.
+std::string temporaryPathFor(const std::string& target, std::uint64_t unique);
