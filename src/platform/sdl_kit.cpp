@@ -126,8 +126,14 @@ int InitializeLibrary() {
     chooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return failStart("SDL video did not start");
     if (const char* blind = blindFallbackDriver()) {
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+            SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return failStart("no display to show it on");
+        }
         SDL_SetError("SDL fell back to its %s video driver, which shows nothing", blind);
-        return failStart("no display could be opened");
+        return failStart("the display that DISPLAY or WAYLAND_DISPLAY names could not be opened");
     }
     std::string title = cp932ToUtf8(sdlKit.caption.c_str(), -1);
     sdlKit.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,

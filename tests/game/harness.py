@@ -127,9 +127,10 @@ def start_xvfb():
     return server, ":" + number.strip().decode()
 
 
-def run_without_display(game, assets, timeout):
+def run_without_display(game, assets, timeout, x_display=None):
     """Runs the game with no X or Wayland display, no runtime folder and no
-    video driver asked for, as from cron or a bare root shell.
+    video driver asked for, as from cron or a bare root shell; or with DISPLAY
+    naming x_display, where no server is.
 
     Returns its exit code, its stderr and the files left in data/.
     """
@@ -138,6 +139,8 @@ def run_without_display(game, assets, timeout):
         gone = ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")
         env = {k: v for k, v in os.environ.items() if k not in gone}
         env.update(SDL_AUDIODRIVER="dummy")
+        if x_display:
+            env.update(DISPLAY=x_display)
         try:
             result = subprocess.run([game], cwd=os.path.join(root, "bin"), env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)

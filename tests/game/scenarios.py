@@ -334,12 +334,17 @@ enter_held_at_start.before_start = hold_enter_before_start
 
 
 def no_display(game_path, assets):
-    """No display to show the window on: the game ends at once with -1 and one line saying why."""
-    code, err, data = run_without_display(game_path, assets, timeout=15)
-    lines = err.decode(errors="replace").splitlines()
-    check(code == 255, f"exit code {code} without a display; stderr: {lines}")
-    check(len(lines) == 1 and "display" in lines[0], f"stderr without a display: {lines}")
-    check(data == [], f"files written without a display: {data}")
+    """No display to show the window on, none named or one that is not there:
+    the game ends at once with -1 and one line saying what is missing."""
+    cases = ((None, "no window: no display to show it on: neither DISPLAY nor WAYLAND_DISPLAY is set"),
+             (":97", "no window: the display that DISPLAY or WAYLAND_DISPLAY names could not be opened: "
+                     "SDL fell back to its offscreen video driver, which shows nothing"))
+    for x_display, said in cases:
+        code, err, data = run_without_display(game_path, assets, timeout=15, x_display=x_display)
+        lines = err.decode(errors="replace").splitlines()
+        check(code == 255, f"exit code {code} with DISPLAY {x_display}; stderr: {lines}")
+        check(lines == [said], f"stderr with DISPLAY {x_display}: {lines}")
+        check(data == [], f"files written with DISPLAY {x_display}: {data}")
 
 
 no_display.without_display = True
