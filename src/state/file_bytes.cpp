@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/random.h>
-#include <time.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "files hold little-endian integers");
