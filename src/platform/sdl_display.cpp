@@ -7,7 +7,8 @@
 // loaded at all. Where DRI is offered, the accelerated renderer's own
 // GL_RENDERER tells; a rasteriser there gets the framebuffer too, which spares
 // its CPU time, but not its memory or threads: GL, once loaded for the
-// window, stays until the window goes, some 65 MB and 17 idle threads more.
+// window, stays until the window goes: some 65 MB, and idle threads, about
+// two for each core.
 #include "platform/sdl_display.h"
 
 #include <SDL_syswm.h>
