@@ -169,13 +169,12 @@ static mode_t creationMode(const struct stat* old) { return old ? old->st_mode &
 // policy does not allow it, or anything else fails; nothing is left behind
 // then either.
 static bool writeNameless(const std::string& target, const struct stat* old, const unsigned char* bytes,
-                          std::size_t length, std::string* named) {
+                          std::size_t length, std::string* named, SaveFault* f) {
     if (::access("/proc/self/fd", X_OK) != 0) return false;
     const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(old));
     if (fd < 0) return false;
-    SaveFault unused;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    bool ok = fillTemporary(fd, old, bytes, length, &unused) && placeUnderOwnName(target, named, [&](const char* name) {
+    bool ok = fillTemporary(fd, old, bytes, length, f) && placeUnderOwnName(target, named, [&](const char* name) {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
     });
     if (::close(fd) != 0 && ok) {
@@ -219,11 +218,12 @@ bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t len
     // No other save, in this run or another, can reach the temporary file,
     // and nothing that stands in its way is touched. Where no nameless file
     // can be written and named (no such files here, hard links refused), one
-    // with a name of its own from the start is.
+    // with a name of its own from the start is, and says why it failed.
     const struct stat* kept = exists ? &old : nullptr;
     std::string temp;
     SaveFault f;
-    if (!writeNameless(target, kept, bytes, length, &temp) && !writeNamed(target, kept, bytes, length, &temp, &f)) {
+    if (!writeNameless(target, kept, bytes, length, &temp, &f) &&
+        !writeNamed(target, kept, bytes, length, &temp, &f)) {
         const std::string why = f.step ? std::string(f.step) + ": " + std::strerror(f.err) : std::strerror(f.err);
         return sayNotSaved(path, why.c_str());
     }
