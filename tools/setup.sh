@@ -7,7 +7,7 @@ packages=(
     libvorbis-dev libogg-dev libpng-dev libfontconfig-dev
     fonts-ipafont-gothic fontconfig
     googletest libgtest-dev libbenchmark-dev
-    xvfb xdotool x11-utils x11-apps libx11-dev libgl1-mesa-dri python3 clang libclang-rt-14-dev
+    xvfb xdotool libxtst6 libxdamage1 libx11-dev libgl1-mesa-dri python3 clang libclang-rt-14-dev
 )
 # One query for them all: one per package took about a second.
 declare -A installed=()

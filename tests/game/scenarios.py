@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from harness import (CYAN, WHITE, Failure, Game, arrow_at, blast_visible, check, in_match, run_without_display,
-                     slot_box, title_present, white_row)
+from harness import (CYAN, PUNI_MARKS, WHITE, Failure, Game, arrow_at, blast_visible, check, hit_logged, in_match,
+                     name_entry_open, run_without_display, slot_box, title_present, white_row)
 
 # Key numbers the profile stores.
 KEY_X = 0x2D
@@ -111,67 +111,87 @@ def first_start(game):
     check(profile == default_profile(), "profile does not hold the defaults")
 
 
-def practice_round_trip(game):
-    """Speed and a Japanese name changed, a match walked, fired and blasted, saved, loaded, watched."""
-    game.wait_for("the main menu", main_menu_shown)
-    game.press("Return")                       # 練習
-    game.wait_for("the practice menu on START!", lambda p: arrow_at(p, 325), label="practice_menu")
-    game.press("Down", "Down")                 # START! -> name -> speed
-    game.press("Right")                        # speed 6 -> 7
-    game.press("Up")                           # name row
-    game.wait_for("the arrow on the name row", lambda p: arrow_at(p, 35))
-    game.press("Return", hold=0.3)             # empties the name, then opens the entry
-    time.sleep(0.3)
-    game.type_text(TYPED_NAME)                 # two characters past the 12-byte limit
-    game.press("Return")
-    game.wait_for("the new name", lambda p: arrow_at(p, 35), label="name_entered")
-    game.press("Up")                           # wraps to START!
-    game.press("Return")
-    game.wait_for("the practice match", in_match, label="match")
+# A frame lasts at least 16 ms (to the millisecond clock's tick), so no load
+# can make the game record or replay more frames than this in a stretch of time.
+def most_frames_in(seconds):
+    return int((seconds + 0.001) / 0.016) + 1
+
+
+PRACTICE_ROWS_Y = (35, 65, 85, 105, 135, 155, 175, 205, 225, 245, 275, 295, 325)
+
+
+def practice_menu_on(row_y):
+    return lambda p: arrow_at(p, row_y) and not in_match(p)
+
+
+def row_changed(before, y):
+    """The text of the row at y differs from the earlier picture."""
+    return lambda p: any(p.at(x, yy) != before.at(x, yy) for yy in range(y, y + 16) for x in range(90, 200))
+
+
+def watch_replay(game, frames, slot):
+    """Starts the replay picked in the load picker and sees it through to its end."""
     started = time.monotonic()
+    game.press("Return")
+    game.wait_for("the replay", in_match, label="replay")
+    game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, slot) and not in_match(p),
+                  timeout=frames / 30 + 30, label="replay_ended")
+    watched = time.monotonic() - started
+    check(most_frames_in(watched) >= frames, f"a replay of {frames} frames ended after {watched:.2f} s")
+
+
+def practice_round_trip(game):
+    """Speed and a Japanese name changed; in a match, a walk, then a shot into
+    the wall beside the player, whose blast knocks the player down; saved,
+    loaded, watched."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.step("Return", "the practice menu on START!", practice_menu_on(325), label="practice_menu")  # 練習
+    game.step("Down", "the arrow on the name row", practice_menu_on(35))
+    before = game.step("Down", "the arrow on the speed row", practice_menu_on(65))
+    game.step("Right", "speed 7", row_changed(before, 65))
+    game.step("Up", "the arrow on the name row", practice_menu_on(35))
+    game.open_name_entry()                     # empties the name, then opens the entry
+    game.type_text(TYPED_NAME)                 # two characters past the 12-byte limit
+    game.step("Return", "the new name", lambda p: arrow_at(p, 35) and not name_entry_open(p), label="name_entered")
+    game.step("Up", "the arrow on START!", practice_menu_on(325))  # wraps
+    started = time.monotonic()
+    game.step("Return", "the practice match", in_match, label="match")
     game.hold(["Right"], 0.5)
-    game.press("space")
     game.hold(["Down"], 0.3)
-    time.sleep(1.0)
-    pic = game.picture("puni_walking")
-    check(not blast_visible(pic), "a blast before the fuse ran out")
-    game.wait_for("the blast", blast_visible, timeout=15, label="blast")
-    time.sleep(3.0)                            # the blast burns out
+    game.hold(["Left"], 1.5)                   # to the left wall, facing it
+    fired = time.monotonic()
+    game.press("space")
+    pic = game.picture("puni_at_wall")
+    # The ぷに goes off against the wall 120 frames after the shot at the
+    # earliest, which no picture taken sooner than two seconds can show.
+    if time.monotonic() - fired < 1.9:
+        check(not hit_logged(pic) and not blast_visible(pic), "a blast before the ぷに could go off")
+    game.wait_for("the hit in the log", hit_logged, timeout=15, label="hit")
     game.press("Escape")
+    game.wait_for("the practice menu again", practice_menu_on(325))
     played = time.monotonic() - started
-    game.wait_for("the practice menu again", lambda p: arrow_at(p, 325) and not in_match(p))
-    game.press("Up", "Up")                     # リプレイ保存
-    game.press("Return")
-    game.wait_for("the save picker on slot 0", lambda p: slot_box(p, 0), label="save_picker")
-    game.press("Right", "Right", "Right", "Down")
-    game.wait_for("slot 13 selected", lambda p: slot_box(p, 13))
-    game.press("Return")
-    game.wait_for("the practice menu after saving", lambda p: arrow_at(p, 275))
+    game.step("Up", "the arrow on the replay load row", practice_menu_on(295))
+    game.step("Up", "the arrow on the replay save row", practice_menu_on(275))
+    game.step("Return", "the save picker on slot 0", lambda p: slot_box(p, 0), label="save_picker")
+    for slot in (1, 2, 3, 13):
+        game.step("Down" if slot == 13 else "Right", f"slot {slot} selected", lambda p, s=slot: slot_box(p, s))
+    game.step("Return", "the practice menu after saving", practice_menu_on(275))
 
     replay = game.read_data("plac084_13.rpy")
     stream = stream_of_practice(replay)
     check(replay[:13] == NAME_KEPT + b"\0", f"replay name {replay[:13]!r}")
     check(profile_field(replay, 13) == 7, "replay speed is not 7")
     frames = len(stream)
-    check(0.5 * played * 59 < frames < 1.2 * played * 60 + 30,
-          f"{frames} frames recorded in {played:.1f} s")
-    check(runs_of(stream, MOVE_RIGHT) >= 1 and runs_of(stream, FIRE) == 1 and runs_of(stream, MOVE_DOWN) >= 1,
+    check(frames <= most_frames_in(played), f"{frames} frames recorded in {played:.2f} s")
+    check(all(runs_of(stream, a) >= 1 for a in (MOVE_RIGHT, MOVE_DOWN, MOVE_LEFT)) and runs_of(stream, FIRE) == 1,
           "the walk and the shot are not in the stream")
 
-    game.press("Down")                         # リプレイ再生
-    game.press("Return")
-    game.wait_for("the load picker on slot 13", lambda p: slot_box(p, 13), label="load_picker")
-    game.press("Return")
-    game.wait_for("the replay", in_match, label="replay")
-    watched = time.monotonic()
-    game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, 13) and not in_match(p),
-                  timeout=frames / 30 + 30, label="replay_ended")
-    watched = time.monotonic() - watched
-    check(watched > 0.6 * frames / 60, f"a replay of {frames} frames ended after {watched:.1f} s")
+    game.step("Down", "the arrow on the replay load row", practice_menu_on(295))
+    game.step("Return", "the load picker on slot 13", lambda p: slot_box(p, 13), label="load_picker")
+    watch_replay(game, frames, 13)
 
-    game.press("Escape")                       # practice menu
-    game.press("Escape")                       # main menu
-    game.wait_for("the main menu", main_menu_shown)
+    game.step("Escape", "the practice menu", practice_menu_on(295))
+    game.step("Escape", "the main menu", main_menu_shown)
     game.press("Escape")
     leave_and_check_exit(game, "ESC in the main menu")
     profile = game.read_data("player.dat")
@@ -180,52 +200,56 @@ def practice_round_trip(game):
     check(profile_field(profile, 13) == 7, "profile speed is not 7")
 
 
+def punis_of_both_sides(pic):
+    """ぷに in the top half of the field, where 1P fired, and in the bottom half, where 2P did."""
+    return pic.count(PUNI_MARKS, 32, 33, 608, 225) >= 8 and pic.count(PUNI_MARKS, 32, 225, 608, 417) >= 8
+
+
+def field_clear(pic):
+    """No ぷに and no blast on the field: what lasts once every ぷに has gone off."""
+    return pic.count(PUNI_MARKS, 32, 33, 608, 417) == 0 and not blast_visible(pic)
+
+
+def versus_menu_on(row_y):
+    return lambda p: arrow_at(p, row_y, x=183) and not in_match(p)
+
+
 def versus_round_trip(game):
-    """Both players walk and fire on one keyboard; saved and played back."""
+    """Both players walk and fire on one keyboard; their ぷに walk and go off;
+    saved and played back."""
     game.wait_for("the main menu", main_menu_shown)
-    game.press("Down")
-    game.press("Return")                       # 2P対戦
-    game.wait_for("the versus menu on START!", lambda p: arrow_at(p, 325, x=183), label="versus_menu")
-    game.press("Return")
-    game.wait_for("the versus match", in_match, label="match")
+    game.step("Down", "the arrow on 2P対戦", lambda p: main_menu_shown(p, row=1))
+    game.step("Return", "the versus menu on START!", versus_menu_on(325), label="versus_menu")
     started = time.monotonic()
+    game.step("Return", "the versus match", in_match, label="match")
     game.hold(["h", "Left"], 0.5)              # 1P right, 2P left, together
     game.hold(["c", "backslash"], 0.12)        # both fire
     game.hold(["g", "Up"], 0.3)
-    time.sleep(1.0)
-    game.picture("punis_walking")
-    game.wait_for("the blasts", blast_visible, timeout=15, label="blasts")
-    time.sleep(3.0)
+    # A ぷに walks for five seconds before it goes off; once gone, it is gone.
+    game.wait_for("the ぷに of both players", punis_of_both_sides, label="punis_walking")
+    game.wait_for("the ぷに gone off and their blasts burnt out", field_clear, timeout=15, label="field_clear")
     game.press("Escape")
+    game.wait_for("the versus menu again", versus_menu_on(325))
     played = time.monotonic() - started
-    game.wait_for("the versus menu again", lambda p: arrow_at(p, 325, x=183) and not in_match(p))
-    game.press("Up", "Up")                     # リプレイ保存
-    game.press("Return")
-    game.wait_for("the save picker", lambda p: slot_box(p, 0))
-    game.press("Left", "Up")                   # slot 99
-    game.wait_for("slot 99 selected", lambda p: slot_box(p, 99), label="save_picker")
-    game.press("Return")
-    game.wait_for("the versus menu after saving", lambda p: arrow_at(p, 270, x=183))
+    game.step("Up", "the arrow on the replay load row", versus_menu_on(290))
+    game.step("Up", "the arrow on the replay save row", versus_menu_on(270))
+    game.step("Return", "the save picker", lambda p: slot_box(p, 0))
+    game.step("Left", "slot 9 selected", lambda p: slot_box(p, 9))
+    game.step("Up", "slot 99 selected", lambda p: slot_box(p, 99), label="save_picker")
+    game.step("Return", "the versus menu after saving", versus_menu_on(270))
 
     first, second = streams_of_versus(game.read_data("vs084_99.rpy"))
     frames = len(second)
-    check(0.5 * played * 59 < frames < 1.2 * played * 60 + 30, f"{frames} frames recorded in {played:.1f} s")
+    check(frames <= most_frames_in(played), f"{frames} frames recorded in {played:.2f} s")
     check(runs_of(first, MOVE_RIGHT) >= 1 and runs_of(first, FIRE) == 1 and runs_of(first, MOVE_DOWN) >= 1,
           "1P's walk and shot are not in the stream")
     check(runs_of(second, MOVE_LEFT) >= 1 and runs_of(second, FIRE) == 1 and runs_of(second, MOVE_UP) >= 1,
           "2P's walk and shot are not in the stream")
     check(runs_of(first, MOVE_LEFT) == 0 and runs_of(second, MOVE_RIGHT) == 0, "a player took the other's keys")
 
-    game.press("Down")                         # リプレイ再生
-    game.press("Return")
-    game.wait_for("the load picker on slot 99", lambda p: slot_box(p, 99))
-    game.press("Return")
-    game.wait_for("the replay", in_match, label="replay")
-    watched = time.monotonic()
-    game.wait_for("the replay's end in the load picker", lambda p: slot_box(p, 99) and not in_match(p),
-                  timeout=frames / 30 + 30, label="replay_ended")
-    watched = time.monotonic() - watched
-    check(watched > 0.6 * frames / 60, f"a replay of {frames} frames ended after {watched:.1f} s")
+    game.step("Down", "the arrow on the replay load row", versus_menu_on(290))
+    game.step("Return", "the load picker on slot 99", lambda p: slot_box(p, 99))
+    watch_replay(game, frames, 99)
     game.terminate()
     leave_and_check_exit(game, "SIGTERM in the load picker")
 
@@ -233,34 +257,29 @@ def versus_round_trip(game):
 def key_config(game):
     """The practice Fire key rebound to X fires in the next match; space no longer does."""
     game.wait_for("the main menu", main_menu_shown)
-    game.press("Up")                           # キーコンフィグ
-    game.press("Return")
-    game.wait_for("the key configuration menu", lambda p: arrow_at(p, 35) and not white_row(p, 22, 125),
-                  label="key_config_menu")
-    game.press("Return")                       # 練習＆ネット対戦
-    game.wait_for("the capture screen", lambda p: arrow_at(p, 35) and white_row(p, 22, 175), label="capture")
-    game.press("Right", "Left", "Down", "Up")
-    game.wait_for("the arrow on Fire", lambda p: arrow_at(p, 115))
-    game.press("x", "a", "s", "d")
-    game.wait_for("the key configuration menu again", lambda p: arrow_at(p, 35) and not white_row(p, 22, 175))
-    game.press("Escape")
-    game.wait_for("the main menu on キーコンフィグ", lambda p: main_menu_shown(p, 3))
-    game.press("Down")                         # wraps to 練習
-    game.press("Return")
-    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
-    game.press("Return")
-    game.wait_for("the practice match", in_match)
+    game.step("Up", "the arrow on キーコンフィグ", lambda p: main_menu_shown(p, row=3))
+    game.step("Return", "the key configuration menu", lambda p: arrow_at(p, 35) and not white_row(p, 22, 125),
+              label="key_config_menu")
+    game.step("Return", "the capture screen", lambda p: arrow_at(p, 35) and white_row(p, 22, 175), label="capture")
+    # Each key taken moves the arrow to the next action's row.
+    for row, key in enumerate(("Right", "Left", "Down", "Up", "x", "a", "s"), start=1):
+        game.step(key, f"the arrow on capture row {row}", lambda p, y=35 + 20 * row: arrow_at(p, y))
+    game.step("d", "the key configuration menu again", lambda p: arrow_at(p, 35) and not white_row(p, 22, 175))
+    game.step("Escape", "the main menu on キーコンフィグ", lambda p: main_menu_shown(p, 3))
+    game.step("Down", "the main menu on 練習", main_menu_shown)  # wraps
+    game.step("Return", "the practice menu", practice_menu_on(325))
+    game.step("Return", "the practice match", in_match)
     game.press("space")                        # no longer bound
     time.sleep(0.5)
     game.press("x")
     time.sleep(1.0)
     game.picture("fired_with_x")
     game.press("Escape")
-    game.wait_for("the practice menu again", lambda p: arrow_at(p, 325) and not in_match(p))
-    game.press("Up", "Up", "Return")
-    game.wait_for("the save picker", lambda p: slot_box(p, 0))
-    game.press("Return")
-    game.wait_for("the practice menu after saving", lambda p: arrow_at(p, 275))
+    game.wait_for("the practice menu again", practice_menu_on(325))
+    game.step("Up", "the arrow on the replay load row", practice_menu_on(295))
+    game.step("Up", "the arrow on the replay save row", practice_menu_on(275))
+    game.step("Return", "the save picker", lambda p: slot_box(p, 0))
+    game.step("Return", "the practice menu after saving", practice_menu_on(275))
     stream = stream_of_practice(game.read_data("plac084_00.rpy"))
     check(runs_of(stream, FIRE) == 1, f"{runs_of(stream, FIRE)} shots in the stream, not the one of X")
     game.close_window()
@@ -272,10 +291,8 @@ def key_config(game):
 
 def practice_match_until(game):
     game.wait_for("the main menu", main_menu_shown)
-    game.press("Return")
-    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
-    game.press("Return")
-    game.wait_for("the practice match", in_match)
+    game.step("Return", "the practice menu", practice_menu_on(325))
+    game.step("Return", "the practice match", in_match)
     game.hold(["Left"], 0.3)
 
 
@@ -309,25 +326,44 @@ def sighup_in_main_menu(game):
     profile_written_once(game)
 
 
+def stalled_press(game):
+    """However late the harness runs between a key's press and its release,
+    the menu steps once: here it stalls half a second in between, long enough
+    for a held arrow to repeat."""
+    game.wait_for("the main menu", main_menu_shown)
+    game.step("Return", "the practice menu on START!", practice_menu_on(325))
+    send_key = game.send_key
+
+    def stalling(key, down, delay_ms=0):
+        send_key(key, down, delay_ms)
+        if down:
+            time.sleep(0.5)
+
+    game.send_key = stalling
+    game.press("Down")
+    game.send_key = send_key
+    game.wait_for("the arrow off START!", lambda p: not arrow_at(p, 325))
+    pic = game.wait_until_still(0.5, label="after_the_stall")
+    rows = [y for y in PRACTICE_ROWS_Y if arrow_at(pic, y)]
+    check(rows == [35], f"one Down from START! left the arrow on the rows at y {rows}, not on the name row")
+
+
 def hold_enter_before_start(game):
     game.autorepeat_off()
-    game.xdo("keydown", "Return")
+    game.key_down("Return")
 
 
 def enter_held_at_start(game):
     """Enter held down from before the start acts on the main menu once the window has the focus."""
     # Key repeat is off, and Enter went down before the window existed: the
     # game gets no press of it, only the key's being down.
-    def practice_menu(pic):
-        return arrow_at(pic, 325) and not in_match(pic)
-
+    practice_menu = practice_menu_on(325)
     game.wait_for("the practice menu while Enter is still held", practice_menu, label="practice_menu_held")
-    game.xdo("keyup", "Return")
+    game.key_up("Return")
     time.sleep(0.5)
     check(practice_menu(game.picture("practice_menu_released")), "releasing Enter left the practice menu")
     # The release was seen: a new press of Enter acts on START!.
-    game.press("Return")
-    game.wait_for("the practice match", in_match, label="match")
+    game.step("Return", "the practice match", in_match, label="match")
 
 
 enter_held_at_start.before_start = hold_enter_before_start
@@ -354,8 +390,8 @@ def background_stands_still(game):
     """Without the focus a running match stands still without using the CPU; SIGTERM still ends it."""
     practice_match_until(game)
     game.focus_away()
-    time.sleep(0.5)
-    before = game.picture("background")
+    # A running match changes its picture several times a second.
+    before = game.wait_until_still(1.0, label="background")
     cpu = game.cpu_seconds()
     time.sleep(3.0)
     cpu = game.cpu_seconds() - cpu
@@ -370,8 +406,7 @@ def dead_stderr_without_audio(game):
     """Nobody reads stderr and there is no sound card: the line saying so is
     lost, and the game runs on and ends as always."""
     game.wait_for("the main menu", main_menu_shown)
-    game.press("Down")
-    game.wait_for("the arrow on the second row", lambda p: main_menu_shown(p, row=1))
+    game.step("Down", "the arrow on the second row", lambda p: main_menu_shown(p, row=1))
     game.terminate()
     leave_and_check_exit(game, "SIGTERM with a dead stderr")
     profile_written_once(game)
@@ -383,14 +418,12 @@ dead_stderr_without_audio.dead_stderr = True
 
 def name_entry_until(game):
     game.wait_for("the main menu", main_menu_shown)
-    game.press("Return")
-    game.wait_for("the practice menu", lambda p: arrow_at(p, 325))
-    game.press("Down")
-    game.wait_for("the arrow on the name row", lambda p: arrow_at(p, 35))
-    game.press("Return", hold=0.3)
-    time.sleep(0.3)
+    game.step("Return", "the practice menu", practice_menu_on(325))
+    game.step("Down", "the arrow on the name row", practice_menu_on(35))
+    game.open_name_entry()
     game.type_text("ab")
-    game.picture("name_entry_open")
+    game.wait_for("the typed text in the entry", lambda p: name_entry_open(p) and p.count(WHITE, 98, 33, 130, 51) > 30,
+                  label="name_entry_open")
 
 
 def close_in_name_entry(game):
@@ -415,7 +448,7 @@ def sigterm_in_name_entry(game):
 SCENARIOS = {f.__name__: f for f in (first_start, practice_round_trip, versus_round_trip, key_config,
                                      close_in_match, sigterm_in_match, sighup_in_main_menu, background_stands_still,
                                      close_in_name_entry, sigterm_in_name_entry, enter_held_at_start, no_display,
-                                     dead_stderr_without_audio)}
+                                     dead_stderr_without_audio, stalled_press)}
 
 
 def main():
