@@ -1,14 +1,13 @@
 // The display path. Where GL runs on a GPU the picture goes through SDL's
 // accelerated renderer and the present waits for the vertical blank. An X
 // server without DRI or NVIDIA's GLX (remote X, virtual machines, Xvfb) can
-// only give a CPU rasteriser, which would cost a third of a core, a dozen
-// threads and some 80 MB to show one 640 x 480 picture: there SDL's software
-// renderer writes straight into the window's X framebuffer and no GL is
-// loaded at all. Where DRI is offered, the accelerated renderer's own
+// only give a CPU rasteriser, which would cost a third of a core, some 65 MB
+// and about two threads for each core to show one 640 x 480 picture: there
+// SDL's software renderer writes straight into the window's X framebuffer and
+// no GL is loaded at all. Where DRI is offered, the accelerated renderer's own
 // GL_RENDERER tells; a rasteriser there gets the framebuffer too, which spares
 // its CPU time, but not its memory or threads: GL, once loaded for the
-// window, stays until the window goes: some 65 MB, and idle threads, about
-// two for each core.
+// window, stays with them, idle, until the window goes.
 #include "platform/sdl_display.h"
 
 #include <SDL_syswm.h>

@@ -142,7 +142,8 @@ static bool fault(SaveFault* f, const char* step) {
 
 // The replaced file's permissions on the temporary file. Some filesystems
 // (FAT through FUSE) refuse chmod and give every file one mode: that is no
-// failure while the new file grants nothing the old one did not.
+// failure while the new file grants nothing the old one did not, though it
+// may then grant less.
 static bool keepMode(int fd, mode_t mode) {
     if (::fchmod(fd, mode) == 0) return true;
     const int refused = errno;
@@ -208,7 +209,8 @@ bool saveFileWhole(const char* path, const unsigned char* bytes, std::size_t len
     if (err != 0) return sayNotSaved(path, std::strerror(err));
 
     // A file the player made read-only stays as it is, and a replaced file
-    // keeps its permissions: the rename alone would ignore both. Renaming
+    // keeps its permissions, or, where chmod is refused, may come out
+    // stricter, never looser: the rename alone would ignore both. Renaming
     // over a directory, FIFO or device would put a file in its place.
     struct stat old;
     const bool exists = ::lstat(target.c_str(), &old) == 0;

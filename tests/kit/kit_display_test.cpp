@@ -20,12 +20,12 @@
 #include <X11/Xutil.h>
 
 // GCC 12's LeakSanitizer tracks each block of dynamic TLS through
-// __tls_get_addr and finds its start by reading a glibc malloc header in
-// front of it. Under ASan the block is ASan's memory; when it happens to sit
-// 16 bytes into a page the header read is garbage, and the leak check at
-// exit crashes (one run in twelve with GL loaded twice on a busy machine).
-// Untracked, the blocks are still scanned: they are heap reachable from each
-// thread's TLS.
+// __tls_get_addr and finds its start by reading the header glibc puts in
+// front of a dynamic TLS block. Under ASan the block is ASan's memory; when
+// it happens to sit 16 bytes into a page the header read is garbage, and the
+// leak check at exit crashes (one run in twelve with GL loaded twice on a
+// busy machine). Untracked, the blocks are still scanned: they are heap
+// reachable from each thread's TLS.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 TEST(KitDisplayChoice, RendererNamesOnTheCpuGetTheFramebuffer) {

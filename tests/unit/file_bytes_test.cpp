@@ -30,6 +30,9 @@ int linkWith = 0;             // linkat fails with this errno
 int linkCalls = 0;
 int chmodWith = 0;            // fchmod fails with this errno, leaving the file with chmodLeaves
 mode_t chmodLeaves = 0;
+int chmodCalls = 0;
+mode_t chmodFound = 0;        // every mode a file had as fchmod came to it, or'd together
+int renameWith = 0;           // rename fails with this errno
 int randomWith = 0;           // getrandom fails with this errno
 std::deque<std::uint64_t> randoms;  // or gives these first
 bool randomRepeats = false;   // and the last of them for ever
@@ -37,7 +40,8 @@ bool randomRepeats = false;   // and the last of them for ever
 void reset() {
     pid = 0;
     renameCrashes = false;
-    linkWith = linkCalls = chmodWith = randomWith = 0;
+    linkWith = linkCalls = chmodWith = chmodCalls = renameWith = randomWith = 0;
+    chmodFound = 0;
     randoms.clear();
     randomRepeats = false;
 }
@@ -60,6 +64,9 @@ extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, 
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
     static const auto call = real<int (*)(int, mode_t)>("fchmod");
+    refuse::chmodCalls++;
+    struct stat st;
+    if (fstat(fd, &st) == 0) refuse::chmodFound |= st.st_mode & 07777;
     if (!refuse::chmodWith) return call(fd, mode);
     call(fd, refuse::chmodLeaves);
     errno = refuse::chmodWith;
@@ -73,6 +80,10 @@ extern "C" pid_t getpid() noexcept {
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     if (refuse::renameCrashes) _exit(0);
+    if (refuse::renameWith) {
+        errno = refuse::renameWith;
+        return -1;
+    }
     static const auto call = real<int (*)(const char*, const char*)>("rename");
     return call(from, to);
 }
@@ -304,5 +315,96 @@ TEST(SaveFileWhole, RefusedLinkOrChmodSavesUnlessPermissionsWouldLoosen) {
                             "Function not implemented\n");
             EXPECT_EQ(tree.listing(), before);
         }
+    }
+}
+
+// What the run tree holds, by name alone, so that a failure shows what is
+// left over rather than every byte of the saved file.
+static std::vector<std::string> namesIn(const TempRunTree& tree) {
+    std::vector<std::string> names;
+    for (const auto& entry : tree.listing()) names.push_back(entry.first);
+    return names;
+}
+
+// Sets the umask for one test, so that what it sees does not depend on the
+// umask it was started with.
+struct UmaskForTest {
+    mode_t old;
+    explicit UmaskForTest(mode_t mask) : old(umask(mask)) {}
+    ~UmaskForTest() { umask(old); }
+};
+
+// Not even between its creation and its chmod is the temporary file more
+// open than the file it replaces, whichever kind of temporary file it is.
+TEST(SaveFileWhole, TemporaryFileIsNoMoreOpenThanTheOldOneEvenBeforeItsChmod) {
+    const UmaskForTest mask(022);
+    for (mode_t before : {0600, 0640}) {
+        for (int linkWith : {0, EPERM}) {
+            SCOPED_TRACE(testing::Message() << std::oct << before << (linkWith ? ", named file" : ", nameless file"));
+            TempRunTree tree;
+            ASSERT_TRUE(saveFileWhole(Saved, version(1).data(), SavedSize));
+            ASSERT_EQ(chmod(tree.data("vs084_07.rpy").c_str(), before), 0);
+            refuse::reset();
+            refuse::linkWith = linkWith;
+            EXPECT_TRUE(saveFileWhole(Saved, version(2).data(), SavedSize));
+            const int calls = refuse::chmodCalls;
+            const mode_t found = refuse::chmodFound;
+            refuse::reset();
+            EXPECT_EQ(calls, linkWith ? 2 : 1) << "each attempt's file comes to its chmod";
+            EXPECT_TRUE((found & ~before) == 0) << "before its chmod: 0" << std::oct << found;
+        }
+    }
+}
+
+// Both attempts fail, for reasons of their own: the nameless file's chmod is
+// refused and would leave it looser, and every name the named file draws is
+// taken. The line gives the reason of the last attempt, the named one.
+TEST(SaveFileWhole, WhenBothAttemptsFailTheLineSaysWhyTheNamedOneDid) {
+    TempRunTree tree;
+    ASSERT_TRUE(saveFileWhole(Saved, version(1).data(), SavedSize));
+    ASSERT_EQ(chmod(tree.data("vs084_07.rpy").c_str(), 0600), 0);
+    makeLeftover("file", temporaryPathFor(Saved, 7));
+    const auto before = namesIn(tree);
+    refuse::chmodWith = ENOSYS;
+    refuse::chmodLeaves = 0644;
+    refuse::randoms = {7};
+    refuse::randomRepeats = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveFileWhole(Saved, version(2).data(), SavedSize));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const int chmodCalls = refuse::chmodCalls;
+    refuse::reset();
+    EXPECT_EQ(chmodCalls, 1) << "the nameless attempt should fail at its chmod, the named one before its own";
+    EXPECT_EQ(said,
+              "could not save ../data/vs084_07.rpy: every temporary name tried beside it was taken: File exists\n");
+    EXPECT_EQ(namesIn(tree), before);
+    EXPECT_TRUE(tree.readData("vs084_07.rpy") == version(1)) << "the old file was not left whole";
+}
+
+// A rename that fails, whichever kind of temporary file it would have put in
+// place, leaves the old file whole and nothing beside it, and says so.
+TEST(SaveFileWhole, FailedRenameLeavesTheOldFileWholeAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        int linkWith, renameWith;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nameless file", 0, EXDEV, "could not save ../data/vs084_07.rpy: Invalid cross-device link\n"},
+        {"named file", EPERM, EIO, "could not save ../data/vs084_07.rpy: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRunTree tree;
+        ASSERT_TRUE(saveFileWhole(Saved, version(1).data(), SavedSize));
+        refuse::linkWith = c.linkWith;
+        refuse::renameWith = c.renameWith;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(saveFileWhole(Saved, version(2).data(), SavedSize));
+        const std::string said = testing::internal::GetCapturedStderr();
+        refuse::reset();
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(namesIn(tree), (std::vector<std::string>{"data", "data/vs084_07.rpy"}));
+        EXPECT_TRUE(tree.readData("vs084_07.rpy") == version(1)) << "the old file was not left whole";
     }
 }
