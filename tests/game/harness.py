@@ -214,7 +214,7 @@ class XConnection:
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, delay_ms)
 
     def keysyms(self):
-        """The keyboard map: the first key code, keysyms per key code, and the table."""
+        """The keyboard map: the first key code, and the keysyms of each key code from it on."""
         low, high = ctypes.c_int(), ctypes.c_int()
         self.x11.XDisplayKeycodes(self.display, ctypes.byref(low), ctypes.byref(high))
         per = ctypes.c_int()

@@ -162,9 +162,9 @@ def practice_round_trip(game):
     fired = time.monotonic()
     game.press("space")
     pic = game.picture("puni_at_wall")
-    # The ぷに goes off against the wall 120 frames after the shot at the
-    # earliest, which no picture taken sooner than two seconds can show.
-    if time.monotonic() - fired < 1.9:
+    # Against the wall the ぷに goes off in the 120th frame of its life: a
+    # picture taken before that many frames can have passed shows no blast.
+    if most_frames_in(time.monotonic() - fired) < 120:
         check(not hit_logged(pic) and not blast_visible(pic), "a blast before the ぷに could go off")
     game.wait_for("the hit in the log", hit_logged, timeout=15, label="hit")
     game.press("Escape")
