@@ -237,12 +237,13 @@ class XConnection:
                 self.x11.XChangeKeyboardMapping(self.display, spare.pop(), 1, ctypes.byref(keysym), 1)
         self.sync("binding keys")
 
-    def key_of_character(self, ch):
-        """The key code that types the character, and whether it needs Shift."""
+    def key_of_character(self, ch, keymap):
+        """The key code that types the character, and whether it needs Shift,
+        in the keyboard map that keysyms() read."""
         keysym = ord(ch) if ord(ch) <= 0x7e else 0x1000000 + ord(ch)
         code = self.x11.XKeysymToKeycode(self.display, keysym)
         check(code, f"no key types {ch!r}")
-        low, rows = self.keysyms()
+        low, rows = keymap
         levels = list(rows[code - low][:2])
         check(keysym in levels, f"{ch!r} is not on the first two levels of its key")
         return code, levels.index(keysym) == 1
@@ -457,8 +458,9 @@ class Game:
         """Types the text in one go, each character a tap of its key (with
         Shift where the character needs it)."""
         self.x.bind_characters(text)
+        keymap = self.x.keysyms()
         for ch in text:
-            code, shifted = self.x.key_of_character(ch)
+            code, shifted = self.x.key_of_character(ch, keymap)
             if shifted:
                 self.send_key("Shift_L", True)
             self.x.fake_key(code, True)
